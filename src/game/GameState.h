@@ -1,0 +1,156 @@
+// The program-wide game state: every member the game's routines share, by its own name. The
+// struct, its reset and its JSON dump are all generated from the one table below, so they
+// cannot drift apart.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace pentoro {
+
+using single = float;
+using integer = std::int16_t;
+using text = std::string;
+
+// SCALAR(type, name); ARRAY(type, name, upper bound); TABLE(type, name, rows, columns upper
+// bounds). Arrays run from index 0 to their upper bound inclusive.
+#define PENTORO_GAME_STATE(SCALAR, ARRAY, TABLE) \
+  /* arrays */                                   \
+  TABLE(text, ScoreCard, 7, 25)                  \
+  ARRAY(text, TurnCard, 21)                      \
+  ARRAY(integer, DieValue, 6)                    \
+  ARRAY(integer, ShownValue, 6)                  \
+  ARRAY(integer, UndoDice, 6)                    \
+  ARRAY(single, DiscardMark, 6)                  \
+  ARRAY(text, HighScoreName, 21)                 \
+  ARRAY(text, HighScoreTail, 21)                 \
+  ARRAY(single, HighScoreNew, 11)                \
+  ARRAY(single, FaceCount, 7)                    \
+  /* players and rounds */                       \
+  SCALAR(single, PlayerCount)                    \
+  SCALAR(single, CurrentPlayer)                  \
+  SCALAR(single, RoundNumber)                    \
+  SCALAR(single, FinalPass)                      \
+  SCALAR(single, CardRow)                        \
+  SCALAR(integer, EntryPlayer)                   \
+  /* dice and turn */                            \
+  SCALAR(single, RollCount)                      \
+  SCALAR(integer, DieIndex)                      \
+  SCALAR(single, DieLoop)                        \
+  SCALAR(single, RollAllFlag)                    \
+  SCALAR(single, UndoStage)                      \
+  SCALAR(single, Restoring)                      \
+  SCALAR(single, ScoreDone)                      \
+  SCALAR(single, PcPlaying)                      \
+  SCALAR(single, MessagePending)                 \
+  SCALAR(single, WaitingNext)                    \
+  SCALAR(single, CodeWanted)                     \
+  SCALAR(text, CommandKey)                       \
+  SCALAR(text, TurnEndKey)                       \
+  SCALAR(text, CodeKey)                          \
+  SCALAR(text, QuitAnswer)                       \
+  SCALAR(text, AgainAnswer)                      \
+  SCALAR(text, HelpKey)                          \
+  SCALAR(text, CountKey)                         \
+  SCALAR(text, WinnerName)                       \
+  SCALAR(text, WinnerLine)                       \
+  SCALAR(text, TrimmedName)                      \
+  /* settings */                                 \
+  SCALAR(single, SoundOn)                        \
+  SCALAR(single, MessagesOn)                     \
+  SCALAR(single, SpeedLevel)                     \
+  SCALAR(single, PcDelay)                        \
+  SCALAR(integer, MouseOn)                       \
+  SCALAR(single, MouseResume)                    \
+  /* mouse */                                    \
+  SCALAR(integer, MousePresent)                  \
+  SCALAR(integer, MouseX)                        \
+  SCALAR(integer, MouseY)                        \
+  SCALAR(integer, MouseButtons)                  \
+  SCALAR(integer, ClickLatch)                    \
+  /* display */                                  \
+  SCALAR(single, ColorDisplay)                   \
+  SCALAR(integer, ScreenMode)                    \
+  SCALAR(double, YScale)                         \
+  SCALAR(single, FillWhite)                      \
+  SCALAR(single, FillGrey)                       \
+  SCALAR(single, FillBlue)                       \
+  SCALAR(single, FillGreen)                      \
+  SCALAR(single, FillRed)                        \
+  SCALAR(single, FillDark)                       \
+  SCALAR(single, FillCyan)                       \
+  SCALAR(single, FillBlack)                      \
+  SCALAR(single, DieShadowColor)                 \
+  SCALAR(single, DieFaceColor)                   \
+  SCALAR(single, LegendKeyColor)                 \
+  SCALAR(single, LegendTextColor)                \
+  SCALAR(single, ListTextColor)                  \
+  SCALAR(single, DiceTopY)                       \
+  SCALAR(single, DieX)                           \
+  SCALAR(single, QuietDraw)                      \
+  SCALAR(single, BannerUp)                       \
+  SCALAR(single, PageOne)                        \
+  /* timing */                                   \
+  SCALAR(single, WaitUntil)                      \
+  /* start-up */                                 \
+  SCALAR(integer, CgaProbe)                      \
+  SCALAR(integer, EgaProbe)                      \
+  SCALAR(integer, MouseProbe)                    \
+  SCALAR(text, RecordBuffer)                     \
+  SCALAR(single, RecordNumber)                   \
+  SCALAR(text, RecordText)                       \
+  /* scoring routines */                         \
+  SCALAR(single, IllegalMove)                    \
+  SCALAR(single, UpperFace)                      \
+  SCALAR(single, UpperScore)                     \
+  SCALAR(single, TripleFace)                     \
+  SCALAR(single, QuadFace)                       \
+  SCALAR(single, TrackRuns)                      \
+  SCALAR(single, BestRunMark)                    \
+  SCALAR(single, FourRunStart)                   \
+  SCALAR(single, BestRunStart)                   \
+  /* computer player */                          \
+  SCALAR(single, QuadUpUsed)                     \
+  SCALAR(single, UpperFull)                      \
+  SCALAR(single, KindsDone)                      \
+  SCALAR(single, BestCount)                      \
+  SCALAR(single, PairFace1)                      \
+  SCALAR(single, PairExtra1)                     \
+  SCALAR(single, PairFace2)                      \
+  SCALAR(single, PairExtra2)                     \
+  SCALAR(single, LargeHeld40)                    \
+  SCALAR(single, LargeHeldZero)                  \
+  SCALAR(integer, TripleCount)                   \
+  SCALAR(single, OpenUpper)                      \
+  SCALAR(single, PcDie)                          \
+  SCALAR(single, PcDieCount)                     \
+  SCALAR(single, PcRow)                          \
+  SCALAR(single, PcUpperRow)                     \
+  SCALAR(integer, KeepFlag)                      \
+  SCALAR(text, PcRemark)                         \
+  /* presentation */                             \
+  SCALAR(integer, Redrawing)                     \
+  SCALAR(single, ClickSounded)                   \
+  /* the speed key's own memory */               \
+  SCALAR(text, SpeedNotice)                      \
+  SCALAR(single, SpeedCursorColumn)              \
+  SCALAR(single, SpeedCursorRow)
+
+struct GameState {
+#define PENTORO_SCALAR(type, name) type name{};
+#define PENTORO_ARRAY(type, name, upper) std::array<type, (upper) + 1> name{};
+#define PENTORO_TABLE(type, name, rows, columns) \
+  std::array<std::array<type, (columns) + 1>, (rows) + 1> name{};
+  PENTORO_GAME_STATE(PENTORO_SCALAR, PENTORO_ARRAY, PENTORO_TABLE)
+#undef PENTORO_SCALAR
+#undef PENTORO_ARRAY
+#undef PENTORO_TABLE
+
+  // Every number 0, every text empty, every array created anew.
+  void Reset() { *this = GameState{}; }
+  // One JSON object with a key for every member; `exited` adds "Exited": true.
+  std::string DumpJson(bool exited) const;
+};
+
+}  // namespace pentoro

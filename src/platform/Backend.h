@@ -1,0 +1,54 @@
+// What a front end supplies to the emulated PC: how time passes, where input comes from and
+// where picture and sound go. The window and headless back ends implement it; everything else
+// (key buffer, traps, tone queue, clock ticks, random source) is shared code in Platform.
+#pragma once
+
+#include <optional>
+
+namespace pentoro {
+
+class Platform;
+
+// Thrown through the game's routines to end the run (exit through the game, window closed,
+// headless idle or time limit); main catches it, writes the outputs and returns `status`.
+struct RunEnd {
+  int status = 0;
+};
+
+// The platform calls at which input is taken and trapped keys run.
+enum class PollKind { kKeyRead, kClockRead, kPointerRead, kTone };
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Seconds since the run started (real or virtual); never goes backwards.
+  virtual double Seconds() = 0;
+  // Time of day at the start of the run, seconds since local midnight.
+  virtual double StartTimeOfDay() = 0;
+
+  // Called first in every key read, clock read, pointer-state read and tone: hands pending
+  // input to the platform (Platform::PressKey, Platform::SetPointer) and presents the shown
+  // page when it changed. May throw RunEnd.
+  virtual void Pump(Platform& pc, PollKind kind) = 0;
+  // A key read found no key, or a clock read found the same tick as the one before. The back
+  // end may sleep until the next input event or until Seconds() reaches `next_tick_seconds`,
+  // whichever comes first.
+  virtual void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) = 0;
+  // A key read returned a key.
+  virtual void KeyTaken(Platform& pc) { (void)pc; }
+  // Blocks until Seconds() >= t, still taking input (a tone waiting for the one sounding).
+  virtual void WaitUntil(Platform& pc, double t) = 0;
+
+  // A tone starts now. `duration_seconds` is the exact length of `duration_ticks`.
+  virtual void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) = 0;
+  // Every mode or page selection.
+  virtual void ModeSelected(int mode, int draw_page, int shown_page) {
+    (void)mode, (void)draw_page, (void)shown_page;
+  }
+  virtual void PointerVisibility(bool visible) { (void)visible; }
+  // A face queued by the script (<dice ...>) for the next face draw, if any.
+  virtual std::optional<int> QueuedFace() { return std::nullopt; }
+};
+
+}  // namespace pentoro

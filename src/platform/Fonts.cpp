@@ -1,0 +1,69 @@
+// Reading the character tables out of the vgabios ROM image.
+#include "platform/Fonts.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace pentoro {
+namespace {
+
+struct KnownTables {
+  std::uint64_t font8x8;
+  std::uint64_t font8x14;
+};
+
+// Checksums of the two tables in the images that are known to carry the right glyphs.
+constexpr KnownTables kKnownTables[] = {
+    {0xd9dbbc3df2c7b6b6ull, 0x6496a654283abdd1ull},  // Debian vgabios 0.8a+ds-2
+};
+
+constexpr const char* kInstallHint = "install the Debian package vgabios";
+
+}  // namespace
+
+std::string Fonts::RomPath() {
+  const char* path = std::getenv("PENTORO_FONT_ROM");
+  return path != nullptr && *path != '\0' ? path : kDefaultFontRom;
+}
+
+std::uint64_t Fonts::Checksum(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < size; ++i) {
+    hash ^= data[i];
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::optional<Fonts> Fonts::Load(const std::string& rom_path, std::string& error) {
+  std::ifstream in(rom_path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the font ROM " + rom_path + ": " + kInstallHint;
+    return std::nullopt;
+  }
+  const std::vector<char> rom((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+  Fonts fonts;
+  const std::size_t end = kFont8x14Offset + fonts.table8x14_.size();
+  if (in.bad() || rom.size() < end) {
+    error = "the font ROM " + rom_path + " is too short to hold the character tables: " +
+            kInstallHint;
+    return std::nullopt;
+  }
+  std::memcpy(fonts.table8x8_.data(), rom.data() + kFont8x8Offset, fonts.table8x8_.size());
+  std::memcpy(fonts.table8x14_.data(), rom.data() + kFont8x14Offset, fonts.table8x14_.size());
+
+  const std::uint64_t sum8 = Checksum(fonts.table8x8_.data(), fonts.table8x8_.size());
+  const std::uint64_t sum14 = Checksum(fonts.table8x14_.data(), fonts.table8x14_.size());
+  for (const KnownTables& known : kKnownTables) {
+    if (known.font8x8 == sum8 && known.font8x14 == sum14) return fonts;
+  }
+  error = "the font ROM " + rom_path + " does not hold the expected character tables: " +
+          kInstallHint;
+  return std::nullopt;
+}
+
+}  // namespace pentoro

@@ -1,0 +1,37 @@
+// The code page 437 character tables the emulated adapter draws text with. They are read at
+// run time from the ROM image of Debian's vgabios package, so the font data stays outside the
+// binary; the two tables are checked against the checksums of known-good images.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pentoro {
+
+// Where the ROM image is looked for unless PENTORO_FONT_ROM names another file.
+inline constexpr const char* kDefaultFontRom = "/usr/share/vgabios/vgabios.stdvga.bin";
+inline constexpr std::size_t kFont8x8Offset = 0xF78;
+inline constexpr std::size_t kFont8x14Offset = kFont8x8Offset + 256 * 8;
+
+class Fonts {
+ public:
+  // Reads both tables from `rom_path`. On failure returns nothing and puts a one-line reason,
+  // naming the vgabios package, into `error`.
+  static std::optional<Fonts> Load(const std::string& rom_path, std::string& error);
+  // The path Load should use: PENTORO_FONT_ROM if set, else the package's image.
+  static std::string RomPath();
+
+  // Row bytes of one glyph, top row first, bit 7 the leftmost pixel.
+  const std::uint8_t* Glyph8x8(std::uint8_t code) const { return &table8x8_[code * 8u]; }
+  const std::uint8_t* Glyph8x14(std::uint8_t code) const { return &table8x14_[code * 14u]; }
+
+  static std::uint64_t Checksum(const std::uint8_t* data, std::size_t size);  // FNV-1a 64
+
+ private:
+  std::array<std::uint8_t, 256 * 8> table8x8_{};
+  std::array<std::uint8_t, 256 * 14> table8x14_{};
+};
+
+}  // namespace pentoro

@@ -1,0 +1,341 @@
+// The emulated adapter: modes, pages, colours and the drawing calls.
+#include "platform/Framebuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pentoro {
+namespace {
+
+constexpr int kWidth = 640;
+
+// The 16-colour palette the adapter starts with, as 0xRRGGBB.
+constexpr std::uint32_t kEgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Rounds a coordinate to the nearest pixel, halves to even (the default rounding mode).
+// Values far off the page are pinned so that clipping still works and nothing overflows.
+int ToPixel(float value) {
+  double d = std::nearbyint(static_cast<double>(value));
+  if (!(d >= -1e6)) d = -1e6;  // also catches NaN
+  if (d > 1e6) d = 1e6;
+  return static_cast<int>(d);
+}
+
+struct Rect {
+  int x1, y1, x2, y2;  // inclusive; empty when x1 > x2 or y1 > y2
+};
+
+Rect Normalised(float x1, float y1, float x2, float y2) {
+  int ax = ToPixel(x1), ay = ToPixel(y1), bx = ToPixel(x2), by = ToPixel(y2);
+  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+Rect Clipped(Rect r, int height) {
+  return {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, kWidth - 1),
+          std::min(r.y2, height - 1)};
+}
+
+}  // namespace
+
+Framebuffer::Framebuffer(const Fonts& fonts) : fonts_(fonts) {
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<std::uint8_t>(code);
+    const auto* g8 = reinterpret_cast<const char*>(fonts_.Glyph8x8(c));
+    const auto* g14 = reinterpret_cast<const char*>(fonts_.Glyph8x14(c));
+    glyphs8_[std::string(g8, 8)].push_back(c);
+    glyphs14_[std::string(g14, 14)].push_back(c);
+  }
+  text_.assign(kColumns * kRows, TextCell{});
+}
+
+int Framebuffer::Height() const { return mode_ == 2 ? 200 : 350; }
+int Framebuffer::CellHeight() const { return mode_ == 2 ? 8 : 14; }
+
+std::uint8_t* Framebuffer::Page(int page) { return pages_[page].data(); }
+const std::uint8_t* Framebuffer::Page(int page) const { return pages_[page].data(); }
+
+const std::uint8_t* Framebuffer::Glyph(std::uint8_t code) const {
+  return mode_ == 2 ? fonts_.Glyph8x8(code) : fonts_.Glyph8x14(code);
+}
+
+void Framebuffer::Touch(int page) {
+  ++draw_version_;
+  if (page == shown_page_) ++shown_version_;
+}
+
+void Framebuffer::SetMode(int mode, int draw_page, int shown_page) {
+  if (mode != 0 && mode != 2 && mode != 9) return;
+  const int page_count = mode == 9 ? 2 : 1;
+  if (mode != mode_) {
+    mode_ = mode;
+    const std::size_t size = static_cast<std::size_t>(kWidth) * Height();
+    pages_[0].assign(mode_ == 0 ? 0 : size, 0);
+    pages_[1].assign(mode_ == 9 ? size : 0, 0);
+    text_.assign(kColumns * kRows, TextCell{});
+    fg_ = mode_ == 9 ? 15 : mode_ == 2 ? 1 : 7;
+    bg_ = 0;
+    background_ega_ = 0;
+    row_ = column_ = 1;
+    wrap_pending_ = false;
+    ++draw_version_;
+  }
+  draw_page_ = draw_page >= 0 && draw_page < page_count ? draw_page : 0;
+  shown_page_ = shown_page >= 0 && shown_page < page_count ? shown_page : 0;
+  ++shown_version_;
+}
+
+void Framebuffer::SetColor(int fg, int bg) {
+  if (mode_ == 9) {
+    fg_ = fg & 15;
+    if ((bg & 63) != background_ega_) {
+      background_ega_ = bg & 63;
+      ++shown_version_;
+    }
+  } else if (mode_ == 0) {
+    fg_ = fg & 15;
+    bg_ = bg & 7;
+  }
+}
+
+void Framebuffer::SetForeground(int fg) {
+  if (mode_ != 2) fg_ = fg & 15;
+}
+
+void Framebuffer::Clear() {
+  if (IsGraphics()) {
+    pages_[draw_page_].assign(pages_[draw_page_].size(), 0);
+  } else {
+    text_.assign(kColumns * kRows,
+                 TextCell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+  }
+  row_ = column_ = 1;
+  wrap_pending_ = false;
+  Touch(draw_page_);
+}
+
+void Framebuffer::FillBox(float x1, float y1, float x2, float y2, int color) {
+  if (!IsGraphics()) return;
+  const Rect r = Clipped(Normalised(x1, y1, x2, y2), Height());
+  const auto attr = static_cast<std::uint8_t>(color & ColorMask());
+  std::uint8_t* page = Page(draw_page_);
+  for (int y = r.y1; y <= r.y2; ++y) {
+    if (r.x1 <= r.x2) std::memset(page + y * kWidth + r.x1, attr, r.x2 - r.x1 + 1);
+  }
+  Touch(draw_page_);
+}
+
+void Framebuffer::Circle(float cx, float cy, float r, int color) {
+  if (!IsGraphics()) return;
+  const int x0 = ToPixel(cx), y0 = ToPixel(cy);
+  double radius = std::fabs(static_cast<double>(r));
+  radius = std::isnan(radius) ? 0.0 : std::min(radius, 1e5);
+  // The vertical radius makes the circle round on a 4:3 monitor: aspect (4/3) x height/width.
+  const double aspect = 4.0 * Height() / (3.0 * kWidth);
+  // A pixel belongs to the disc when its centre lies inside the ellipse grown by half a pixel,
+  // which puts the extreme pixels at the rounded radii. The outline is every disc pixel with
+  // one of its eight neighbours outside: that ring is 4-connected, so no fill can slip
+  // through a diagonal gap.
+  const double rx = radius + 0.5, ry = radius * aspect + 0.5;
+  auto inside = [&](int dx, int dy) {
+    const double u = dx / rx, v = dy / ry;
+    return u * u + v * v <= 1.0;
+  };
+  const int reach_x = static_cast<int>(std::ceil(rx)), reach_y = static_cast<int>(std::ceil(ry));
+  const int height = Height();
+  const auto attr = static_cast<std::uint8_t>(color & ColorMask());
+  std::uint8_t* page = Page(draw_page_);
+  for (int y = std::max(y0 - reach_y, 0); y <= std::min(y0 + reach_y, height - 1); ++y) {
+    for (int x = std::max(x0 - reach_x, 0); x <= std::min(x0 + reach_x, kWidth - 1); ++x) {
+      const int dx = x - x0, dy = y - y0;
+      if (!inside(dx, dy)) continue;
+      bool edge = false;
+      for (int ny = -1; ny <= 1 && !edge; ++ny) {
+        for (int nx = -1; nx <= 1 && !edge; ++nx) edge = !inside(dx + nx, dy + ny);
+      }
+      if (edge) page[y * kWidth + x] = attr;
+    }
+  }
+  Touch(draw_page_);
+}
+
+void Framebuffer::Paint(float x, float y, int paint, int border) {
+  if (!IsGraphics()) return;
+  const int sx = ToPixel(x), sy = ToPixel(y), height = Height();
+  if (sx < 0 || sx >= kWidth || sy < 0 || sy >= height) return;
+  const auto fill = static_cast<std::uint8_t>(paint & ColorMask());
+  const auto stop = static_cast<std::uint8_t>(border & ColorMask());
+  std::uint8_t* page = Page(draw_page_);
+  if (page[sy * kWidth + sx] == stop) return;
+  // Pixels already in the paint colour are still crossed, so a record of visited pixels
+  // rather than the colour itself ends the walk.
+  std::vector<std::uint8_t> seen(static_cast<std::size_t>(kWidth) * height, 0);
+  std::vector<int> todo{sy * kWidth + sx};
+  seen[todo.back()] = 1;
+  while (!todo.empty()) {
+    const int at = todo.back();
+    todo.pop_back();
+    page[at] = fill;
+    const int px = at % kWidth, py = at / kWidth;
+    auto visit = [&](int n) {
+      if (!seen[n] && page[n] != stop) {
+        seen[n] = 1;
+        todo.push_back(n);
+      }
+    };
+    if (px > 0) visit(at - 1);
+    if (px < kWidth - 1) visit(at + 1);
+    if (py > 0) visit(at - kWidth);
+    if (py < height - 1) visit(at + kWidth);
+  }
+  Touch(draw_page_);
+}
+
+int Framebuffer::PixelAt(int x, int y) const {
+  if (!IsGraphics() || x < 0 || x >= kWidth || y < 0 || y >= Height()) return 0;
+  return Page(draw_page_)[y * kWidth + x];
+}
+
+void Framebuffer::Locate(int row, int column) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = std::clamp(column, 1, kColumns);
+  wrap_pending_ = false;
+}
+
+void Framebuffer::Print(std::string_view text, bool end_line) {
+  for (char c : text) PutChar(static_cast<std::uint8_t>(c));
+  if (end_line) NewLine();
+  Touch(IsGraphics() ? draw_page_ : 0);
+}
+
+void Framebuffer::PutChar(std::uint8_t code) {
+  if (wrap_pending_) NewLine();
+  PaintCell(row_, column_, code);
+  if (column_ == kColumns) {
+    wrap_pending_ = true;
+  } else {
+    ++column_;
+  }
+}
+
+void Framebuffer::PaintCell(int row, int column, std::uint8_t code) {
+  if (!IsGraphics()) {
+    text_[(row - 1) * kColumns + (column - 1)] =
+        TextCell{code, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+    return;
+  }
+  const int cell_height = CellHeight();
+  const std::uint8_t* glyph = Glyph(code);
+  const auto fg = static_cast<std::uint8_t>(fg_ & ColorMask());
+  std::uint8_t* out = Page(draw_page_) + (row - 1) * cell_height * kWidth + (column - 1) * 8;
+  for (int gy = 0; gy < cell_height; ++gy, out += kWidth) {
+    for (int gx = 0; gx < 8; ++gx) out[gx] = (glyph[gy] & (0x80 >> gx)) ? fg : 0;
+  }
+}
+
+void Framebuffer::NewLine() {
+  column_ = 1;
+  wrap_pending_ = false;
+  if (row_ == kRows) {
+    ScrollUp();
+  } else {
+    ++row_;
+  }
+}
+
+void Framebuffer::ScrollUp() {
+  if (IsGraphics()) {
+    std::vector<std::uint8_t>& page = pages_[draw_page_];
+    const std::size_t band = static_cast<std::size_t>(kWidth) * CellHeight();
+    std::memmove(page.data(), page.data() + band, page.size() - band);
+    std::memset(page.data() + page.size() - band, 0, band);
+  } else {
+    std::move(text_.begin() + kColumns, text_.end(), text_.begin());
+    std::fill(text_.end() - kColumns, text_.end(),
+              TextCell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+  }
+}
+
+void Framebuffer::SetTextCell(int row, int column, std::uint8_t code, int fg, int bg) {
+  if (IsGraphics() || row < 1 || row > kRows || column < 1 || column > kColumns) return;
+  text_[(row - 1) * kColumns + (column - 1)] =
+      TextCell{code, static_cast<std::uint8_t>(fg & 15), static_cast<std::uint8_t>(bg & 7)};
+  Touch(0);
+}
+
+Framebuffer::Image Framebuffer::GetImage(float x1, float y1, float x2, float y2) const {
+  Image image;
+  if (!IsGraphics()) return image;
+  const Rect r = Clipped(Normalised(x1, y1, x2, y2), Height());
+  if (r.x1 > r.x2 || r.y1 > r.y2) return image;
+  image.width = r.x2 - r.x1 + 1;
+  image.height = r.y2 - r.y1 + 1;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  const std::uint8_t* page = Page(draw_page_);
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(&image.pixels[y * image.width], page + (r.y1 + y) * kWidth + r.x1, image.width);
+  }
+  return image;
+}
+
+void Framebuffer::PutImage(float x, float y, const Image& image) {
+  if (!IsGraphics() || image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+    return;
+  }
+  const int left = ToPixel(x), top = ToPixel(y), height = Height();
+  std::uint8_t* page = Page(draw_page_);
+  for (int iy = 0; iy < image.height; ++iy) {
+    const int py = top + iy;
+    if (py < 0 || py >= height) continue;
+    for (int ix = 0; ix < image.width; ++ix) {
+      const int px = left + ix;
+      if (px < 0 || px >= kWidth) continue;
+      page[py * kWidth + px] = image.pixels[iy * image.width + ix] & ColorMask();
+    }
+  }
+  Touch(draw_page_);
+}
+
+std::uint32_t Framebuffer::EgaRgb(int ega64) {
+  // Bits 2..0 are the full-intensity red, green and blue (AA), bits 5..3 the low-intensity
+  // ones (55).
+  auto level = [ega64](int high_bit, int low_bit) -> std::uint32_t {
+    return ((ega64 >> high_bit) & 1 ? 0xAA : 0) + ((ega64 >> low_bit) & 1 ? 0x55 : 0);
+  };
+  return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
+}
+
+void Framebuffer::RenderShown(std::vector<std::uint32_t>& rgb) const {
+  const int height = Height();
+  rgb.resize(static_cast<std::size_t>(kWidth) * height);
+  if (mode_ == 0) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const TextCell& cell = text_[row * kColumns + column];
+        const std::uint8_t* glyph = fonts_.Glyph8x14(cell.code);
+        for (int gy = 0; gy < 14; ++gy) {
+          std::uint32_t* out = &rgb[(row * 14 + gy) * kWidth + column * 8];
+          for (int gx = 0; gx < 8; ++gx) {
+            out[gx] = kEgaPalette[(glyph[gy] & (0x80 >> gx)) ? cell.fg : cell.bg];
+          }
+        }
+      }
+    }
+    return;
+  }
+  std::uint32_t palette[16];
+  std::copy(std::begin(kEgaPalette), std::end(kEgaPalette), palette);
+  if (mode_ == 2) {
+    palette[1] = 0xFFFFFF;
+  } else {
+    palette[0] = EgaRgb(background_ega_);
+  }
+  const std::uint8_t* page = Page(shown_page_);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = palette[page[i]];
+}
+
+}  // namespace pentoro

@@ -1,0 +1,228 @@
+#include "platform/Platform.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+namespace pentoro {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+std::uint64_t EntropySeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+}  // namespace
+
+Platform::Platform(Backend& backend, const Fonts& fonts, const MachineConfig& config)
+    : backend_(backend), fb_(fonts), config_(config), random_(config.seed.value_or(EntropySeed())) {}
+
+// ---- display adapter
+
+int Platform::ProbeVideoMode(int bios_mode) {
+  // The probe sets the mode and reads it back; on the emulated adapters only the answer
+  // matters, and the display is left in the mode it was in.
+  switch (config_.adapter) {
+    case Adapter::kEga:
+      return bios_mode == 6 || bios_mode == 13 ? -1 : 0;
+    case Adapter::kCga:
+      return bios_mode == 6 ? -1 : 0;
+    case Adapter::kMda:
+      return 0;
+  }
+  return 0;
+}
+
+void Platform::Screen(int mode, int draw_page, int shown_page) {
+  fb_.SetMode(mode, draw_page, shown_page);
+  backend_.ModeSelected(fb_.Mode(), fb_.DrawPage(), fb_.ShownPage());
+}
+
+// ---- mouse driver
+
+MouseResetResult Platform::MouseReset() {
+  MouseHide();
+  if (!config_.mouse) return {};
+  return {-1, 2};
+}
+
+void Platform::MouseShow() {
+  if (!config_.mouse || pointer_shown_) return;
+  pointer_shown_ = true;
+  backend_.PointerVisibility(true);
+}
+
+void Platform::MouseHide() {
+  if (!config_.mouse || !pointer_shown_) return;
+  pointer_shown_ = false;
+  backend_.PointerVisibility(false);
+}
+
+PointerState Platform::MouseState() {
+  Poll(PollKind::kPointerRead);
+  if (!config_.mouse) return {};
+  return pointer_;
+}
+
+void Platform::SetPointer(int x, int y, int buttons) {
+  pointer_.x = x;
+  pointer_.y = y;
+  pointer_.buttons = buttons;
+}
+
+// ---- keyboard and traps
+
+void Platform::DefineUserKey(int key_number, int flag_byte, int scan_code) {
+  if (key_number < 1 || key_number >= kKeyTrapCount) return;
+  traps_[key_number].flag_byte = flag_byte;
+  traps_[key_number].scan_code = scan_code;
+}
+
+void Platform::OnKeyTrap(int key_number, std::function<void()> handler) {
+  if (key_number < 1 || key_number >= kKeyTrapCount) return;
+  traps_[key_number].handler = std::move(handler);
+}
+
+void Platform::EnableKeyTrap(int key_number) {
+  if (key_number < 1 || key_number >= kKeyTrapCount) return;
+  traps_[key_number].enabled = true;
+}
+
+int Platform::MatchTrap(const KeyEvent& key) const {
+  // Function keys F1..F10 are trap numbers 1..10 whatever the shift state.
+  if (key.text.size() == 2 && key.text[0] == '\0') {
+    const int code = static_cast<unsigned char>(key.text[1]);
+    if (code >= scan::kF1 && code <= scan::kF10) {
+      const int n = code - scan::kF1 + 1;
+      if (traps_[n].enabled && traps_[n].handler) return n;
+    }
+  }
+  for (int n = 15; n <= 25; ++n) {
+    const KeyTrap& trap = traps_[n];
+    if (trap.enabled && trap.handler && trap.scan_code == key.scan &&
+        trap.flag_byte == (key.flags & 0xFF))
+      return n;
+  }
+  return 0;
+}
+
+bool Platform::WouldTrap(const KeyEvent& key) const { return MatchTrap(key) != 0; }
+
+void Platform::PressKey(const KeyEvent& key) {
+  if (const int n = MatchTrap(key)) {
+    pending_traps_.push_back(n);
+    return;
+  }
+  if (key.text.empty()) return;
+  if (static_cast<int>(keys_.size()) >= kKeyBufferSize) return;  // the BIOS buffer is full
+  keys_.push_back(key.text);
+}
+
+void Platform::CheckTraps() {
+  // A handler's own key stays pending while it runs; the others may interrupt it.
+  for (std::size_t i = 0; i < pending_traps_.size();) {
+    const int n = pending_traps_[i];
+    if (traps_[n].running) {
+      ++i;
+      continue;
+    }
+    pending_traps_.erase(pending_traps_.begin() + static_cast<std::ptrdiff_t>(i));
+    traps_[n].running = true;
+    ++traps_run_;
+    try {
+      traps_[n].handler();
+    } catch (...) {
+      traps_[n].running = false;
+      throw;
+    }
+    traps_[n].running = false;
+    i = 0;
+  }
+}
+
+void Platform::Poll(PollKind kind) {
+  backend_.Pump(*this, kind);
+  CheckTraps();
+}
+
+std::string Platform::InKey() {
+  Poll(PollKind::kKeyRead);
+  if (!keys_.empty()) {
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    backend_.KeyTaken(*this);
+    return key;
+  }
+  const double tick = std::floor(TimeOfDay() / kTickSeconds);
+  const double next_tick = backend_.Seconds() + ((tick + 1) * kTickSeconds - TimeOfDay());
+  backend_.NothingNew(*this, PollKind::kKeyRead, next_tick);
+  return {};
+}
+
+// ---- time of day
+
+double Platform::TimeOfDay() {
+  return std::fmod(backend_.StartTimeOfDay() + backend_.Seconds(), kSecondsPerDay);
+}
+
+double Platform::Timer() {
+  Poll(PollKind::kClockRead);
+  long long tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
+  if (tick == last_clock_tick_) {
+    // The game polls the clock in tight loops; nothing changes before the next tick.
+    const double next_tick = backend_.Seconds() + ((tick + 1) * kTickSeconds - TimeOfDay());
+    backend_.NothingNew(*this, PollKind::kClockRead, next_tick);
+    tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
+  }
+  last_clock_tick_ = tick;
+  return static_cast<double>(tick) * kTickSeconds;
+}
+
+void Platform::Randomize() {
+  random_.Reseed(std::floor(TimeOfDay() / kTickSeconds) * kTickSeconds);
+}
+
+double Platform::Rnd() { return random_.Next(); }
+
+// ---- speaker
+
+void Platform::Sound(double freq_hz, double duration_ticks) {
+  Poll(PollKind::kTone);
+  if (speaker_busy_until_ > backend_.Seconds()) backend_.WaitUntil(*this, speaker_busy_until_);
+  const double duration_seconds = std::max(0.0, duration_ticks) * kTickSeconds;
+  speaker_busy_until_ = backend_.Seconds() + duration_seconds;
+  backend_.ToneStarted(freq_hz, duration_ticks, duration_seconds);
+}
+
+// ---- date and files
+
+std::string Platform::Date() const {
+  if (config_.date) return *config_.date;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
+  return text;
+}
+
+std::unique_ptr<RecordFile> Platform::OpenRecordFile(const std::string& path,
+                                                     std::size_t record_length) {
+  auto file = std::make_unique<RecordFile>(path, record_length);
+  if (!file->Error().empty()) ReportProblem("pentoro: " + file->Error());
+  return file;
+}
+
+void Platform::ReportProblem(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void Platform::EndProgram(int status) { throw RunEnd{status}; }
+
+}  // namespace pentoro

@@ -1,0 +1,215 @@
+#include "platform/headless/HeadlessBackend.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/Platform.h"
+
+namespace pentoro {
+
+namespace {
+
+constexpr double kClickPressed = 0.050;  // seconds the button reads as down
+constexpr double kClickLength = 0.100;   // ... and until the next token may start
+
+// Shortest text with at most three decimals: 2, 0.15, 9.
+std::string ShortNumber(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  std::string s = text;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+bool WriteFile(const std::string& path, const std::string& data, std::string& error) {
+  std::ofstream out(path, std::ios::binary);
+  out << data;
+  out.close();
+  if (!out) {
+    error = "pentoro: cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(std::vector<ScriptToken> script, HeadlessOptions options)
+    : script_(std::move(script)), options_(std::move(options)) {
+  if (!options_.trace.empty()) {
+    trace_ = std::fopen(options_.trace.c_str(), "w");
+    if (!trace_) std::fprintf(stderr, "pentoro: cannot write %s\n", options_.trace.c_str());
+  }
+}
+
+HeadlessBackend::~HeadlessBackend() {
+  if (trace_) std::fclose(trace_);
+}
+
+void HeadlessBackend::Trace(const std::string& event) {
+  if (!trace_) return;
+  std::fprintf(trace_, "%.3f %s\n", now_, event.c_str());
+}
+
+KeyEvent HeadlessBackend::WithLocks(const KeyEvent& key) const {
+  KeyEvent k = key;
+  if (caps_lock_) k.flags |= keyflag::kCapsLock;
+  if (num_lock_) k.flags |= keyflag::kNumLock;
+  return k;
+}
+
+void HeadlessBackend::Consume() {
+  ++next_;
+  last_consumed_ = now_;
+}
+
+bool HeadlessBackend::Blocked() const {
+  return click_start_ >= 0 && now_ < click_start_ + kClickLength;
+}
+
+void HeadlessBackend::CheckLimit() {
+  if (now_ >= options_.max_seconds) throw RunEnd{3};
+}
+
+void HeadlessBackend::Activity(Platform& pc) {
+  (void)pc;
+  if (idle_start_) idle_start_ = now_;
+}
+
+void HeadlessBackend::Pump(Platform& pc, PollKind kind) {
+  CheckLimit();
+  if (pc.Display().DrawVersion() != last_draw_version_) {
+    last_draw_version_ = pc.Display().DrawVersion();
+    Activity(pc);
+  }
+  if (click_start_ >= 0) {
+    const bool down = now_ < click_start_ + kClickPressed;
+    pc.SetPointer(click_x_, click_y_, down ? 1 : 0);
+  }
+  while (next_ < script_.size() && !Blocked()) {
+    const ScriptToken& token = script_[next_];
+    using Kind = ScriptToken::Kind;
+    if (token.kind == Kind::kWait) {
+      if (now_ < last_consumed_ + token.seconds) break;
+      Consume();
+    } else if (token.kind == Kind::kCapsLock || token.kind == Kind::kNumLock) {
+      (token.kind == Kind::kCapsLock ? caps_lock_ : num_lock_) ^= true;
+      Consume();
+    } else if (token.kind == Kind::kDice) {
+      faces_.insert(faces_.end(), token.faces.begin(), token.faces.end());
+      Consume();
+    } else if (token.kind == Kind::kKey) {
+      // A trapped key goes in at any trap check, a plain key only at a keyboard read; either
+      // ends this pump so the platform handles it before the next token is looked at.
+      const KeyEvent key = WithLocks(token.key);
+      if (!pc.WouldTrap(key) && kind != PollKind::kKeyRead) break;
+      Consume();
+      pc.PressKey(key);
+      break;
+    } else if (token.kind == Kind::kClick) {
+      if (kind != PollKind::kKeyRead && kind != PollKind::kPointerRead) break;
+      click_start_ = now_;
+      click_x_ = token.x;
+      click_y_ = token.y;
+      pc.SetPointer(click_x_, click_y_, 1);
+      Consume();
+      break;
+    } else {  // snapshots: at a clock read, or at a keyboard read that finds no key
+      if (kind != PollKind::kClockRead) break;
+      WriteSnapshot(pc, token);
+      Consume();
+    }
+  }
+  if (kind == PollKind::kClockRead) now_ += 0.001;
+}
+
+void HeadlessBackend::ConsumeSnapshots(Platform& pc) {
+  using Kind = ScriptToken::Kind;
+  while (next_ < script_.size() && !Blocked()) {
+    const ScriptToken& token = script_[next_];
+    if (token.kind != Kind::kShot && token.kind != Kind::kText && token.kind != Kind::kState)
+      break;
+    WriteSnapshot(pc, token);
+    Consume();
+  }
+}
+
+void HeadlessBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
+  (void)next_tick_seconds;
+  if (kind != PollKind::kKeyRead) return;
+  ConsumeSnapshots(pc);
+  now_ += 0.001;
+  if (next_ >= script_.size() && !Blocked()) {
+    if (!idle_start_) {
+      idle_start_ = now_;
+    } else if (now_ - *idle_start_ >= options_.idle_seconds) {
+      throw RunEnd{0};
+    }
+  }
+  CheckLimit();
+}
+
+void HeadlessBackend::KeyTaken(Platform& pc) { Activity(pc); }
+
+void HeadlessBackend::WaitUntil(Platform& pc, double t) {
+  (void)pc;
+  if (t > now_) now_ = t;
+  CheckLimit();
+}
+
+void HeadlessBackend::ToneStarted(double freq_hz, double duration_ticks,
+                                  double duration_seconds) {
+  (void)duration_seconds;
+  if (idle_start_) idle_start_ = now_;
+  Trace("tone " + std::to_string(std::lround(freq_hz)) + " " + ShortNumber(duration_ticks));
+}
+
+void HeadlessBackend::ModeSelected(int mode, int draw_page, int shown_page) {
+  Trace("mode " + std::to_string(mode) + " " + std::to_string(draw_page) + " " +
+        std::to_string(shown_page));
+}
+
+std::optional<int> HeadlessBackend::QueuedFace() {
+  if (faces_.empty()) return std::nullopt;
+  const int face = faces_.front();
+  faces_.pop_front();
+  return face;
+}
+
+void HeadlessBackend::WriteSnapshot(Platform& pc, const ScriptToken& token) {
+  std::string error;
+  bool ok = true;
+  switch (token.kind) {
+    case ScriptToken::Kind::kShot:
+      ok = pc.Display().WritePng(token.file, error);
+      break;
+    case ScriptToken::Kind::kText:
+      ok = WriteFile(token.file, pc.Display().TextDump(), error);
+      break;
+    case ScriptToken::Kind::kState:
+      ok = WriteFile(token.file, state_dumper_ ? state_dumper_() : std::string("{}\n"), error);
+      break;
+    default:
+      break;
+  }
+  if (!ok) pc.ReportProblem(error);
+}
+
+void HeadlessBackend::Finish(Platform& pc, int status) {
+  Trace("exit " + std::to_string(status));
+  std::string error;
+  if (!options_.screenshot.empty() && !pc.Display().WritePng(options_.screenshot, error))
+    pc.ReportProblem(error);
+  if (!options_.dump_text.empty() &&
+      !WriteFile(options_.dump_text, pc.Display().TextDump(), error))
+    pc.ReportProblem(error);
+  if (!options_.dump_state.empty() &&
+      !WriteFile(options_.dump_state, state_dumper_ ? state_dumper_() : std::string("{}\n"),
+                 error))
+    pc.ReportProblem(error);
+  if (trace_) std::fflush(trace_);
+}
+
+}  // namespace pentoro

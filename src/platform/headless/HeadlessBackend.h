@@ -1,0 +1,69 @@
+// The headless front end: a virtual clock, input from a script, and outputs (PNG, text dump,
+// state dump, event trace) instead of a window and a speaker.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/headless/Script.h"
+
+namespace pentoro {
+
+struct HeadlessOptions {
+  double start_time_of_day = 43200;
+  double idle_seconds = 2;
+  double max_seconds = 100000;
+  std::string screenshot, dump_text, dump_state, trace;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend(std::vector<ScriptToken> script, HeadlessOptions options);
+  ~HeadlessBackend() override;
+
+  // The game state as JSON, for --dump-state and <state FILE>.
+  void SetStateDumper(std::function<std::string()> dumper) { state_dumper_ = std::move(dumper); }
+  // Writes the trace's exit line and every output file of the run.
+  void Finish(Platform& pc, int status);
+
+  double Seconds() override { return now_; }
+  double StartTimeOfDay() override { return options_.start_time_of_day; }
+  void Pump(Platform& pc, PollKind kind) override;
+  void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
+  void KeyTaken(Platform& pc) override;
+  void WaitUntil(Platform& pc, double t) override;
+  void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
+  void ModeSelected(int mode, int draw_page, int shown_page) override;
+  std::optional<int> QueuedFace() override;
+
+ private:
+  void Consume();
+  bool Blocked() const;
+  void ConsumeSnapshots(Platform& pc);
+  void WriteSnapshot(Platform& pc, const ScriptToken& token);
+  void CheckLimit();
+  void Activity(Platform& pc);
+  void Trace(const std::string& event);
+  KeyEvent WithLocks(const KeyEvent& key) const;
+
+  std::vector<ScriptToken> script_;
+  std::size_t next_ = 0;
+  HeadlessOptions options_;
+  double now_ = 0;
+  double last_consumed_ = 0;
+  double click_start_ = -1;
+  int click_x_ = 0, click_y_ = 0;
+  bool caps_lock_ = false, num_lock_ = false;
+  std::deque<int> faces_;
+  std::optional<double> idle_start_;
+  std::uint64_t last_draw_version_ = 0;
+  std::function<std::string()> state_dumper_;
+  std::FILE* trace_ = nullptr;
+};
+
+}  // namespace pentoro

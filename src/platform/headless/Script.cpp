@@ -1,0 +1,158 @@
+#include "platform/headless/Script.h"
+
+#include <cctype>
+#include <cmath>
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace pentoro {
+
+namespace {
+
+KeyEvent CharKey(unsigned char c) {
+  KeyEvent key;
+  key.text = std::string(1, static_cast<char>(c));
+  if (c == '\r') key.scan = 28;
+  if (c == ' ') key.scan = scan::kSpace;
+  if (std::isupper(c)) key.flags = keyflag::kLeftShift;
+  return key;
+}
+
+KeyEvent Extended(int scan_code) {
+  KeyEvent key;
+  key.text = ExtendedKey(scan_code);
+  key.scan = scan_code;
+  return key;
+}
+
+const std::map<std::string, KeyEvent>& NamedKeys() {
+  static const std::map<std::string, KeyEvent> keys = [] {
+    std::map<std::string, KeyEvent> k;
+    k["Enter"] = CharKey('\r');
+    k["Esc"] = CharKey('\x1b');
+    k["Esc"].scan = 1;
+    k["Bksp"] = CharKey('\b');
+    k["Bksp"].scan = 14;
+    k["Tab"] = CharKey('\t');
+    k["Tab"].scan = 15;
+    k["Space"] = CharKey(' ');
+    k["lt"] = CharKey('<');
+    k["Up"] = Extended(scan::kUp);
+    k["Down"] = Extended(scan::kDown);
+    k["Left"] = Extended(scan::kLeft);
+    k["Right"] = Extended(scan::kRight);
+    k["Home"] = Extended(scan::kHome);
+    k["End"] = Extended(scan::kEnd);
+    k["PgUp"] = Extended(scan::kPgUp);
+    k["PgDn"] = Extended(scan::kPgDn);
+    k["Ins"] = Extended(scan::kIns);
+    k["Del"] = Extended(scan::kDel);
+    for (int n = 1; n <= 10; ++n) k["F" + std::to_string(n)] = Extended(scan::kF1 + n - 1);
+    k["F11"] = Extended(scan::kF11);
+    k["F12"] = Extended(scan::kF12);
+    KeyEvent alt_space = Extended(scan::kSpace);
+    alt_space.flags = keyflag::kAlt;
+    k["Alt+Space"] = alt_space;
+    return k;
+  }();
+  return keys;
+}
+
+std::vector<std::string> Words(const std::string& body) {
+  std::istringstream in(body);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool ParseNumber(const std::string& word, double& value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size() && std::isfinite(value);
+}
+
+bool ParseInt(const std::string& word, int& value) {
+  auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return ec == std::errc() && ptr == word.data() + word.size();
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, ScriptError& error) {
+  tokens.clear();
+  auto fail = [&](std::size_t pos, const std::string& what) {
+    error.position = pos;
+    error.message = "script error at position " + std::to_string(pos) + ": " + what;
+    return false;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    ScriptToken token;
+    token.position = i;
+    if (c != '<') {
+      token.key = CharKey(c);
+      tokens.push_back(token);
+      ++i;
+      continue;
+    }
+    const std::size_t close = text.find('>', i + 1);
+    const std::size_t next_open = text.find('<', i + 1);
+    if (close == std::string::npos || (next_open != std::string::npos && next_open < close))
+      return fail(i, "unclosed '<' (write <lt> for the character <)");
+    const std::string body = text.substr(i + 1, close - i - 1);
+    const std::vector<std::string> words = Words(body);
+    i = close + 1;
+    if (words.empty()) return fail(token.position, "empty token <>");
+    const std::string& head = words[0];
+    auto named = NamedKeys().find(body);
+    if (named != NamedKeys().end()) {
+      token.key = named->second;
+    } else if (body.size() == 6 && body.compare(0, 5, "Ctrl+") == 0 && std::isalpha(
+                   static_cast<unsigned char>(body[5]))) {
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(body[5])));
+      token.key.text = std::string(1, static_cast<char>(letter - 'A' + 1));
+      token.key.flags = keyflag::kCtrl;
+    } else if (body == "CapsLock") {
+      token.kind = ScriptToken::Kind::kCapsLock;
+    } else if (body == "NumLock") {
+      token.kind = ScriptToken::Kind::kNumLock;
+    } else if (head == "wait") {
+      token.kind = ScriptToken::Kind::kWait;
+      if (words.size() != 2 || !ParseNumber(words[1], token.seconds) || token.seconds < 0)
+        return fail(token.position, "<wait S> needs one number of seconds, 0 or more");
+    } else if (head == "click") {
+      token.kind = ScriptToken::Kind::kClick;
+      if (words.size() != 3 || !ParseInt(words[1], token.x) || !ParseInt(words[2], token.y) ||
+          token.x < 0 || token.y < 0 || token.x > 639 || token.y > 349)
+        return fail(token.position, "<click X Y> needs two whole pixel coordinates");
+    } else if (head == "dice") {
+      token.kind = ScriptToken::Kind::kDice;
+      if (words.size() < 2) return fail(token.position, "<dice ...> needs faces 1..6");
+      for (std::size_t w = 1; w < words.size(); ++w) {
+        int face = 0;
+        if (!ParseInt(words[w], face) || face < 1 || face > 6)
+          return fail(token.position, "<dice ...> faces must be 1..6, not '" + words[w] + "'");
+        token.faces.push_back(face);
+      }
+    } else if (head == "shot" || head == "text" || head == "state") {
+      token.kind = head == "shot"   ? ScriptToken::Kind::kShot
+                   : head == "text" ? ScriptToken::Kind::kText
+                                    : ScriptToken::Kind::kState;
+      if (words.size() != 2) return fail(token.position, "<" + head + " FILE> needs one file name");
+      token.file = words[1];
+    } else {
+      return fail(token.position, "unknown token <" + body + ">");
+    }
+    tokens.push_back(token);
+  }
+  return true;
+}
+
+}  // namespace pentoro

@@ -1,0 +1,61 @@
+#include <cmath>
+#include <cstdint>
+
+#include "game/Game.h"
+
+namespace pentoro {
+
+double Val(const text& t) {
+  std::int64_t value = 0;
+  bool negative = false, started = false;
+  for (const char c : t) {
+    if (c == ' ' || c == '\0') continue;
+    if (!started && (c == '-' || c == '+')) {
+      negative = c == '-';
+      started = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    started = true;
+    if (value < INT64_MAX / 10 - 10) value = value * 10 + (c - '0');
+  }
+  return static_cast<double>(negative ? -value : value);
+}
+
+text NumberText(double value) {
+  const long long whole = std::llrint(value);
+  return whole < 0 ? std::to_string(whole) : " " + std::to_string(whole);
+}
+
+text PadRight(const text& t, std::size_t width) {
+  return t.size() >= width ? t : t + text(width - t.size(), ' ');
+}
+
+text PadLeft(const text& t, std::size_t width) {
+  return t.size() >= width ? t : text(width - t.size(), ' ') + t;
+}
+
+text TrimRight(const text& t) {
+  const std::size_t end = t.find_last_not_of(' ');
+  return end == text::npos ? text() : t.substr(0, end + 1);
+}
+
+void Game::UpdateTotals() {
+  auto& card = s_.TurnCard;
+  auto value = [&](int row) { return static_cast<single>(Val(card[static_cast<std::size_t>(row)])); };
+  auto write = [&](int row, single v) { card[static_cast<std::size_t>(row)] = NumberText(v); };
+
+  single lower = 0;
+  for (int row = 7; row <= 14; ++row) lower += value(row);
+  write(15, lower);
+  single upper = 0;
+  for (int row = 1; row <= 6; ++row) upper += value(row);
+  write(17, upper);
+  card[18] = upper >= 63 ? " 35" : " 0";
+  write(19, upper + value(18));
+  write(16, value(15) + value(19));
+  for (int row = 14; row <= 19; ++row)
+    if (value(row) == 0) card[static_cast<std::size_t>(row)] = EmptyCell;
+}
+
+}  // namespace pentoro
