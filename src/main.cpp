@@ -131,10 +131,14 @@ Options ParseFlags(int argc, char** argv) {
       o.machine.date = v;
     } else if (flag == "--adapter") {
       const std::string v = value();
-      if (v == "ega") o.machine.adapter = Adapter::kEga;
-      else if (v == "cga") o.machine.adapter = Adapter::kCga;
-      else if (v == "mda") o.machine.adapter = Adapter::kMda;
-      else UsageError("flag --adapter: unknown adapter '" + v + "' (ega, cga or mda)");
+      if (v == "ega")
+        o.machine.adapter = Adapter::kEga;
+      else if (v == "cga")
+        o.machine.adapter = Adapter::kCga;
+      else if (v == "mda")
+        o.machine.adapter = Adapter::kMda;
+      else
+        UsageError("flag --adapter: unknown adapter '" + v + "' (ega, cga or mda)");
     } else if (flag == "--no-mouse") {
       no_value();
       o.machine.mouse = false;

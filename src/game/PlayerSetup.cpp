@@ -73,7 +73,8 @@ void Game::PlayerSetup() {
         if (static_cast<unsigned char>(name[i]) < 96) name[i] = static_cast<char>(name[i] + 32);
     }
     name = PadRight(name, 6);
-    for (int r = 1; r <= 20; ++r) s_.ScoreCard[static_cast<std::size_t>(s_.EntryPlayer)][r] = EmptyCell;
+    for (int r = 1; r <= 20; ++r)
+      s_.ScoreCard[static_cast<std::size_t>(s_.EntryPlayer)][r] = EmptyCell;
   }
   s_.EntryPlayer = 0;
 

@@ -84,9 +84,8 @@ void Game::ExitToDos() {
 }
 
 void Game::Box(double x1, double y1, double x2, double y2, single color) {
-  pc_.FillBox(static_cast<float>(x1), static_cast<float>(y1 * s_.YScale),
-              static_cast<float>(x2), static_cast<float>(y2 * s_.YScale),
-              static_cast<int>(color));
+  pc_.FillBox(static_cast<float>(x1), static_cast<float>(y1 * s_.YScale), static_cast<float>(x2),
+              static_cast<float>(y2 * s_.YScale), static_cast<int>(color));
 }
 
 void Game::PrintAt(int row, int column, const text& what, bool end_line) {

@@ -39,18 +39,22 @@ std::uint64_t Fonts::Checksum(const std::uint8_t* data, std::size_t size) {
 }
 
 std::optional<Fonts> Fonts::Load(const std::string& rom_path, std::string& error) {
-  std::ifstream in(rom_path, std::ios::binary);
-  if (!in) {
+  std::vector<char> rom;
+  try {
+    std::ifstream in(rom_path, std::ios::binary);
+    if (in) rom.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {  // a directory, say
+    rom.clear();
+  }
+  if (rom.empty()) {
     error = "cannot read the font ROM " + rom_path + ": " + kInstallHint;
     return std::nullopt;
   }
-  const std::vector<char> rom((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
   Fonts fonts;
   const std::size_t end = kFont8x14Offset + fonts.table8x14_.size();
-  if (in.bad() || rom.size() < end) {
-    error = "the font ROM " + rom_path + " is too short to hold the character tables: " +
-            kInstallHint;
+  if (rom.size() < end) {
+    error =
+        "the font ROM " + rom_path + " is too short to hold the character tables: " + kInstallHint;
     return std::nullopt;
   }
   std::memcpy(fonts.table8x8_.data(), rom.data() + kFont8x8Offset, fonts.table8x8_.size());
@@ -61,8 +65,8 @@ std::optional<Fonts> Fonts::Load(const std::string& rom_path, std::string& error
   for (const KnownTables& known : kKnownTables) {
     if (known.font8x8 == sum8 && known.font8x14 == sum14) return fonts;
   }
-  error = "the font ROM " + rom_path + " does not hold the expected character tables: " +
-          kInstallHint;
+  error =
+      "the font ROM " + rom_path + " does not hold the expected character tables: " + kInstallHint;
   return std::nullopt;
 }
 

@@ -20,7 +20,10 @@ std::uint64_t EntropySeed() {
 }  // namespace
 
 Platform::Platform(Backend& backend, const Fonts& fonts, const MachineConfig& config)
-    : backend_(backend), fb_(fonts), config_(config), random_(config.seed.value_or(EntropySeed())) {}
+    : backend_(backend),
+      fb_(fonts),
+      config_(config),
+      random_(config.seed.value_or(EntropySeed())) {}
 
 // ---- display adapter
 

@@ -6,9 +6,9 @@ namespace {
 
 struct CardLine {
   int card_row;
-  int row, column;     // where the label starts
-  const char* key;     // the bright part (nullptr for total rows)
-  const char* rest;    // the rest of the label, or the whole label of a total row
+  int row, column;   // where the label starts
+  const char* key;   // the bright part (nullptr for total rows)
+  const char* rest;  // the rest of the label, or the whole label of a total row
   int value_row, value_column;
 };
 
@@ -51,7 +51,7 @@ void Game::DrawBoardPanels() {
   Box(633, 1, 639, 319, s_.FillBlue);
   Box(1, 1, 639, 6, s_.FillBlue);
   constexpr Panel kCardPanels[] = {
-      {36, 25, 140, 156},  {164, 25, 212, 156}, {356, 25, 491, 129}, {524, 25, 572, 129},
+      {36, 25, 140, 156},   {164, 25, 212, 156},  {356, 25, 491, 129},  {524, 25, 572, 129},
       {356, 138, 491, 169}, {524, 138, 572, 169}, {356, 179, 491, 197}, {524, 179, 572, 197},
   };
   for (const Panel& p : kCardPanels) Box(p.x1, p.y1, p.x2, p.y2, s_.FillCyan);

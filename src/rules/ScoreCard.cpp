@@ -42,7 +42,9 @@ text TrimRight(const text& t) {
 
 void Game::UpdateTotals() {
   auto& card = s_.TurnCard;
-  auto value = [&](int row) { return static_cast<single>(Val(card[static_cast<std::size_t>(row)])); };
+  auto value = [&](int row) {
+    return static_cast<single>(Val(card[static_cast<std::size_t>(row)]));
+  };
   auto write = [&](int row, single v) { card[static_cast<std::size_t>(row)] = NumberText(v); };
 
   single lower = 0;

@@ -12,8 +12,8 @@ struct LegendEntry {
 };
 
 constexpr LegendEntry kLegend[] = {
-    {5, "R", "oll  ", false},  {15, "S", "core ", false}, {25, "#", " disc", false},
-    {35, "N", "ext  ", true},  {45, "U", "ndo  ", false}, {55, "F1", " ???", false},
+    {5, "R", "oll  ", false}, {15, "S", "core ", false}, {25, "#", " disc", false},
+    {35, "N", "ext  ", true}, {45, "U", "ndo  ", false}, {55, "F1", " ???", false},
     {65, "Q", "uit  ", true},
 };
 

@@ -129,8 +129,7 @@ void HeadlessBackend::ConsumeSnapshots(Platform& pc) {
   using Kind = ScriptToken::Kind;
   while (next_ < script_.size() && !Blocked()) {
     const ScriptToken& token = script_[next_];
-    if (token.kind != Kind::kShot && token.kind != Kind::kText && token.kind != Kind::kState)
-      break;
+    if (token.kind != Kind::kShot && token.kind != Kind::kText && token.kind != Kind::kState) break;
     WriteSnapshot(pc, token);
     Consume();
   }
@@ -159,8 +158,7 @@ void HeadlessBackend::WaitUntil(Platform& pc, double t) {
   CheckLimit();
 }
 
-void HeadlessBackend::ToneStarted(double freq_hz, double duration_ticks,
-                                  double duration_seconds) {
+void HeadlessBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_seconds;
   if (idle_start_) idle_start_ = now_;
   Trace("tone " + std::to_string(std::lround(freq_hz)) + " " + ShortNumber(duration_ticks));
@@ -202,12 +200,10 @@ void HeadlessBackend::Finish(Platform& pc, int status) {
   std::string error;
   if (!options_.screenshot.empty() && !pc.Display().WritePng(options_.screenshot, error))
     pc.ReportProblem(error);
-  if (!options_.dump_text.empty() &&
-      !WriteFile(options_.dump_text, pc.Display().TextDump(), error))
+  if (!options_.dump_text.empty() && !WriteFile(options_.dump_text, pc.Display().TextDump(), error))
     pc.ReportProblem(error);
   if (!options_.dump_state.empty() &&
-      !WriteFile(options_.dump_state, state_dumper_ ? state_dumper_() : std::string("{}\n"),
-                 error))
+      !WriteFile(options_.dump_state, state_dumper_ ? state_dumper_() : std::string("{}\n"), error))
     pc.ReportProblem(error);
   if (trace_) std::fflush(trace_);
 }

@@ -1,8 +1,8 @@
 #include "platform/headless/Script.h"
 
 #include <cctype>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -114,8 +114,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
     auto named = NamedKeys().find(body);
     if (named != NamedKeys().end()) {
       token.key = named->second;
-    } else if (body.size() == 6 && body.compare(0, 5, "Ctrl+") == 0 && std::isalpha(
-                   static_cast<unsigned char>(body[5]))) {
+    } else if (body.size() == 6 && body.compare(0, 5, "Ctrl+") == 0 &&
+               std::isalpha(static_cast<unsigned char>(body[5]))) {
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(body[5])));
       token.key.text = std::string(1, static_cast<char>(letter - 'A' + 1));
       token.key.flags = keyflag::kCtrl;

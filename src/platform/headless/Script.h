@@ -12,12 +12,12 @@ namespace pentoro {
 struct ScriptToken {
   enum class Kind { kKey, kCapsLock, kNumLock, kWait, kClick, kDice, kShot, kText, kState };
   Kind kind = Kind::kKey;
-  KeyEvent key;                // kKey (flags hold Alt/Ctrl/Shift; the lock bits are added later)
-  double seconds = 0;          // kWait
-  int x = 0, y = 0;            // kClick
-  std::vector<int> faces;      // kDice
-  std::string file;            // kShot, kText, kState
-  std::size_t position = 0;    // byte offset in the script, for messages
+  KeyEvent key;              // kKey (flags hold Alt/Ctrl/Shift; the lock bits are added later)
+  double seconds = 0;        // kWait
+  int x = 0, y = 0;          // kClick
+  std::vector<int> faces;    // kDice
+  std::string file;          // kShot, kText, kState
+  std::size_t position = 0;  // byte offset in the script, for messages
 };
 
 struct ScriptError {

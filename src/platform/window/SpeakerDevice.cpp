@@ -1,0 +1,88 @@
+#include "platform/window/SpeakerDevice.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace pentoro {
+
+namespace {
+
+// Sound libraries write their own diagnostics to standard error while probing for a device;
+// the window reports a missing device in one line of its own instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) close(null_fd);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<SpeakerDevice> SpeakerDevice::Open(std::string& reason) {
+  const QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SpeakerDevice> speaker(new SpeakerDevice);
+  SDL_AudioSpec want{};
+  want.freq = kWantedRateHz;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBufferSamples;
+  want.callback = &SpeakerDevice::Fill;
+  want.userdata = speaker.get();
+  SDL_AudioSpec have{};
+  speaker->device_ = SDL_OpenAudioDevice(
+      nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (speaker->device_ == 0) {
+    reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  // The callback renders a buffer ahead of what is heard; a tone given as the one before ends
+  // must still find that one's end unrendered, so new sound starts this far ahead.
+  const double lead_samples = have.samples + kJitterSeconds * have.freq;
+  speaker->synth_ = std::make_unique<SpeakerSynth>(have.freq, lead_samples);
+  SDL_PauseAudioDevice(speaker->device_, 0);
+  return speaker;
+}
+
+SpeakerDevice::~SpeakerDevice() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+void SpeakerDevice::Start(double freq_hz, double duration_seconds) {
+  SDL_LockAudioDevice(device_);
+  synth_->AddTone(freq_hz, duration_seconds);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SpeakerDevice::Fill(void* self, Uint8* stream, int len) {
+  auto* speaker = static_cast<SpeakerDevice*>(self);
+  speaker->synth_->Render(reinterpret_cast<std::int16_t*>(stream),
+                          static_cast<std::size_t>(len) / sizeof(std::int16_t));
+}
+
+}  // namespace pentoro

@@ -1,0 +1,39 @@
+// The speaker on an SDL audio device: a SpeakerSynth rendering into the device's callback.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/window/SpeakerSynth.h"
+
+namespace pentoro {
+
+class SpeakerDevice {
+ public:
+  static constexpr int kWantedRateHz = 48000;
+  static constexpr int kBufferSamples = 1024;
+  // Slack for the game's timing on top of one device buffer: a tone started within this time
+  // after the one before ends still follows it without a gap.
+  static constexpr double kJitterSeconds = 0.012;
+
+  // Opens the default output device; nullptr and a one-line `reason` if there is none.
+  static std::unique_ptr<SpeakerDevice> Open(std::string& reason);
+  ~SpeakerDevice();
+  SpeakerDevice(const SpeakerDevice&) = delete;
+  SpeakerDevice& operator=(const SpeakerDevice&) = delete;
+
+  // A tone starts now: it follows the one sounding, if any, sample for sample.
+  void Start(double freq_hz, double duration_seconds);
+  int SampleRate() const { return synth_ ? synth_->SampleRate() : 0; }
+
+ private:
+  SpeakerDevice() = default;
+  static void Fill(void* self, Uint8* stream, int len);
+
+  SDL_AudioDeviceID device_ = 0;
+  std::unique_ptr<SpeakerSynth> synth_;
+};
+
+}  // namespace pentoro

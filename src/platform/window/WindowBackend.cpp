@@ -1,0 +1,280 @@
+#include "platform/window/WindowBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/Platform.h"
+#include "platform/window/Window.h"
+#include "platform/window/FrameView.h"
+#include "platform/window/KeyMap.h"
+#include "platform/window/Letterbox.h"
+#include "platform/window/SpeakerDevice.h"
+
+namespace pentoro {
+
+namespace {
+
+// Presenting faster than this buys nothing on any display; it bounds the cost of drawing
+// loops where vsync does not pace the presentation.
+constexpr double kMinFrameSeconds = 1.0 / 120.0;
+// Room left for the window's title bar when the default size is chosen.
+constexpr int kDecorationAllowance = 64;
+
+double LocalTimeOfDay(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto whole = std::chrono::system_clock::from_time_t(seconds);
+  const double fraction = std::chrono::duration<double>(now - whole).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
+}
+
+// The largest whole multiple of the 640x480 picture that fits the desktop.
+int DefaultScale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    usable.w = mode.w;
+    usable.h = mode.h;
+  }
+  const int by_width = usable.w / WindowBackend::kPictureWidth;
+  const int by_height = (usable.h - kDecorationAllowance) / WindowBackend::kPictureHeight;
+  return std::max(1, std::min(by_width, by_height));
+}
+
+int ButtonBit(Uint8 sdl_button) {
+  if (sdl_button == SDL_BUTTON_LEFT) return 1;
+  if (sdl_button == SDL_BUTTON_RIGHT) return 2;
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> WindowBackend::Create(std::string& reason) {
+  std::unique_ptr<WindowBackend> backend(new WindowBackend);
+  if (!backend->Start(reason)) return nullptr;
+  return backend;
+}
+
+std::unique_ptr<Backend> OpenWindowBackend(std::string& reason) {
+  return WindowBackend::Create(reason);
+}
+
+WindowBackend::WindowBackend()
+    : start_(std::chrono::steady_clock::now()),
+      start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())) {}
+
+bool WindowBackend::Start(std::string& reason) {
+  // Alt+Space must reach the game, not the desktop's window menu.
+  SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    reason = SDL_GetError();
+    return false;
+  }
+  const int scale = DefaultScale();
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidth * scale, kPictureHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    reason = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kPictureWidth / 4, kPictureHeight / 4);
+  view_ = FrameView::Create(window_, reason);
+  if (!view_) return false;
+  SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+
+  std::string no_sound;
+  speaker_ = SpeakerDevice::Open(no_sound);
+  if (!speaker_) std::fprintf(stderr, "pentoro: no sound device (%s), playing silently\n",
+                              no_sound.c_str());
+  return true;
+}
+
+WindowBackend::~WindowBackend() {
+  speaker_.reset();
+  view_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+double WindowBackend::Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void WindowBackend::Pump(Platform& pc, PollKind kind) {
+  TakeEvents(pc);
+  ReportPointer(pc, kind == PollKind::kPointerRead);
+  PresentIfChanged(pc);
+}
+
+void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
+  PresentIfChanged(pc);
+  double wake = next_tick_seconds;
+  if (PresentPending(pc)) wake = std::min(wake, next_present_);
+  SleepUntil(pc, wake);
+  TakeEvents(pc);
+  ReportPointer(pc, kind == PollKind::kPointerRead);
+  PresentIfChanged(pc);
+}
+
+void WindowBackend::WaitUntil(Platform& pc, double t) {
+  for (;;) {
+    TakeEvents(pc);
+    PresentIfChanged(pc);
+    if (Seconds() >= t) return;
+    double wake = t;
+    if (PresentPending(pc)) wake = std::min(wake, next_present_);
+    SleepUntil(pc, wake);
+  }
+}
+
+void WindowBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
+  (void)duration_ticks;
+  if (speaker_) speaker_->Start(freq_hz, duration_seconds);
+}
+
+void WindowBackend::PointerVisibility(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowBackend::SleepUntil(Platform& pc, double t) {
+  const double remaining = t - Seconds();
+  if (remaining <= 0) return;
+  const int ms = static_cast<int>(std::ceil(remaining * 1000.0));
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, ms) == 1) HandleEvent(pc, event);
+}
+
+void WindowBackend::TakeEvents(Platform& pc) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(pc, event);
+}
+
+void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw RunEnd{0};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw RunEnd{0};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          must_present_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      view_->DropTextures();
+      must_present_ = true;
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(pc, event.key);
+      break;
+    case SDL_TEXTINPUT:
+      if (accept_text_) {
+        for (const KeyEvent& key : MapTextInput(event.text.text, text_scan_, text_flags_))
+          pc.PressKey(key);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      pointer_known_ = true;
+      pointer_x_ = event.motion.x;
+      pointer_y_ = event.motion.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      pointer_known_ = true;
+      pointer_x_ = event.button.x;
+      pointer_y_ = event.button.y;
+      const int bit = ButtonBit(event.button.button);
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        buttons_ |= bit;
+        latched_buttons_ |= bit;
+      } else {
+        buttons_ &= ~bit;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowBackend::HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key) {
+  const MappedKey mapped = MapKeyDown(key.keysym);
+  switch (mapped.action) {
+    case KeyAction::kNone:
+      break;
+    case KeyAction::kText:
+      accept_text_ = true;
+      text_scan_ = mapped.key.scan;
+      text_flags_ = mapped.key.flags;
+      break;
+    case KeyAction::kDeliver:
+      accept_text_ = false;
+      pc.PressKey(mapped.key);
+      break;
+    case KeyAction::kSwallow:
+      accept_text_ = false;
+      break;
+    case KeyAction::kToggleFullScreen:
+      accept_text_ = false;
+      if (!key.repeat) ToggleFullScreen();
+      break;
+  }
+}
+
+void WindowBackend::ReportPointer(Platform& pc, bool pointer_read) {
+  if (!pointer_known_) return;
+  int window_w = 0;
+  int window_h = 0;
+  SDL_GetWindowSize(window_, &window_w, &window_h);
+  int out_w = 0;
+  int out_h = 0;
+  view_->OutputSize(out_w, out_h);
+  if (window_w <= 0 || window_h <= 0 || out_w <= 0 || out_h <= 0) return;
+  const Framebuffer& fb = pc.Display();
+  const Letterbox box(out_w, out_h, fb.Width(), fb.Height());
+  // Window units to output pixels (they differ on HiDPI displays).
+  const ModePoint at = box.ToMode(pointer_x_ * static_cast<double>(out_w) / window_w,
+                                  pointer_y_ * static_cast<double>(out_h) / window_h);
+  pc.SetPointer(at.x, at.y, buttons_ | latched_buttons_);
+  if (pointer_read) latched_buttons_ = 0;
+}
+
+bool WindowBackend::PresentPending(const Platform& pc) const {
+  return must_present_ || pc.Display().ShownVersion() != presented_version_;
+}
+
+void WindowBackend::PresentIfChanged(Platform& pc) {
+  if (!PresentPending(pc)) return;
+  const double now = Seconds();
+  if (now < next_present_) return;
+  presented_version_ = pc.Display().ShownVersion();
+  must_present_ = false;
+  view_->Present(pc.Display());
+  next_present_ = now + kMinFrameSeconds;
+}
+
+void WindowBackend::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  must_present_ = true;
+}
+
+}  // namespace pentoro

@@ -1,0 +1,83 @@
+// The window front end: an SDL2 window showing the emulated screen, the speaker on an audio
+// device, keyboard and mouse from SDL events. It runs on the game's thread: events are taken
+// inside the platform calls, and the calls that find nothing new sleep on the event queue
+// until the next event or the next clock tick, so a game waiting for a key costs next to no
+// processor time.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Backend.h"
+
+namespace pentoro {
+
+class FrameView;
+class SpeakerDevice;
+
+class WindowBackend final : public Backend {
+ public:
+  static constexpr const char* kTitle = "PC-Pentoro";
+  static constexpr int kPictureWidth = 640;  // every mode is shown as a 640x480 picture
+  static constexpr int kPictureHeight = 480;
+
+  // Opens the window (and the sound device, without which it goes on silently). nullptr and
+  // a one-line `reason` if SDL or the window cannot start.
+  static std::unique_ptr<WindowBackend> Create(std::string& reason);
+  ~WindowBackend() override;
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  double Seconds() override;
+  double StartTimeOfDay() override { return start_time_of_day_; }
+  void Pump(Platform& pc, PollKind kind) override;
+  void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
+  void WaitUntil(Platform& pc, double t) override;
+  void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
+  void PointerVisibility(bool visible) override;
+
+  bool HasSound() const { return speaker_ != nullptr; }
+
+ private:
+  WindowBackend();
+  bool Start(std::string& reason);
+  void TakeEvents(Platform& pc);
+  void HandleEvent(Platform& pc, const SDL_Event& event);
+  void HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key);
+  void ReportPointer(Platform& pc, bool pointer_read);
+  void PresentIfChanged(Platform& pc);
+  bool PresentPending(const Platform& pc) const;
+  // Sleeps until an event arrives or Seconds() reaches `t`, and handles that event.
+  void SleepUntil(Platform& pc, double t);
+  void ToggleFullScreen();
+
+  std::chrono::steady_clock::time_point start_;
+  double start_time_of_day_ = 0;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<FrameView> view_;
+  std::unique_ptr<SpeakerDevice> speaker_;
+
+  // Presentation
+  std::uint64_t presented_version_ = 0;
+  bool must_present_ = true;
+  double next_present_ = 0;
+
+  // Keyboard: whether the next text event is a key (see KeyMap.h), and its scan and flags.
+  bool accept_text_ = true;
+  int text_scan_ = 0;
+  int text_flags_ = 0;
+
+  // Mouse, in window units; buttons pressed since the last pointer read are reported to it
+  // even if already released, so that a quick click is not lost between two reads.
+  bool pointer_known_ = false;
+  int pointer_x_ = 0;
+  int pointer_y_ = 0;
+  int buttons_ = 0;
+  int latched_buttons_ = 0;
+};
+
+}  // namespace pentoro

@@ -1,0 +1,41 @@
+// A Game on the headless platform, for tests that set state, call a routine and look.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "game/Game.h"
+#include "platform/Fonts.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+
+namespace testing_support {
+
+class GameFixture : public ::testing::Test {
+ protected:
+  explicit GameFixture(pentoro::Adapter adapter = pentoro::Adapter::kEga) {
+    std::string error;
+    fonts_ = pentoro::Fonts::Load(pentoro::Fonts::RomPath(), error);
+    if (!fonts_) throw std::runtime_error(error);
+    backend_ = std::make_unique<pentoro::HeadlessBackend>(std::vector<pentoro::ScriptToken>{},
+                                                          pentoro::HeadlessOptions{});
+    pentoro::MachineConfig config;
+    config.adapter = adapter;
+    config.seed = 1;
+    pc_ = std::make_unique<pentoro::Platform>(*backend_, *fonts_, config);
+    game_ = std::make_unique<pentoro::Game>(*pc_);
+  }
+
+  pentoro::GameState& S() { return game_->State(); }
+  pentoro::Game& G() { return *game_; }
+  pentoro::Platform& Pc() { return *pc_; }
+
+  std::optional<pentoro::Fonts> fonts_;
+  std::unique_ptr<pentoro::HeadlessBackend> backend_;
+  std::unique_ptr<pentoro::Platform> pc_;
+  std::unique_ptr<pentoro::Game> game_;
+};
+
+}  // namespace testing_support
