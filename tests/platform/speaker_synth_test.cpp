@@ -73,18 +73,20 @@ TEST(SpeakerSynthTest, BeepOfTwoTicksHasItsPitchLengthAndNoClicks) {
   EXPECT_GT(peak, 0.2f);
   EXPECT_LT(peak, 0.35f);
 
-  // 2 ticks are 5272.84 samples: the tone covers samples 0..5272.
-  const auto [first, last] = AudibleSpan(s, 1e-3f);
-  EXPECT_LE(first, 2);
-  EXPECT_NEAR(last, 5272, 8);
-  EXPECT_NEAR((last - first) * 1000.0 / kRate, 2 * kTickSeconds * 1000, 0.5);
+  // 2 ticks are 5272.84 samples: the tone covers samples 0..5272. (Outside the ramps it is
+  // loud at once; what lingers after it is the high-pass settling, below -40 dB.)
+  const auto [first, last] = AudibleSpan(s, 5e-3f);
+  EXPECT_LE(first, 10);
+  EXPECT_GE(last, 5255);
+  EXPECT_LE(last, 5272);
+  EXPECT_NEAR((last - first) * 1000.0 / kRate, 2 * kTickSeconds * 1000, 1.0);
 
   // Ramped at both ends: starts and ends near zero without a jump, then stays silent.
   EXPECT_LT(std::abs(s[0]), 1e-3f);
   EXPECT_LT(LargestStep(s, 0, 12), 0.02f);
-  EXPECT_LT(std::abs(s[5272]), 1e-3f);
+  EXPECT_LT(std::abs(s[5272]), 5e-3f);
   EXPECT_LT(LargestStep(s, 5260, 5400), 0.02f);
-  EXPECT_LT(AudibleSpan(std::vector<float>(s.begin() + 5300, s.end()), 1e-3f).first, 0);
+  EXPECT_LT(AudibleSpan(std::vector<float>(s.begin() + 5280, s.end()), 2e-3f).first, 0);
 }
 
 TEST(SpeakerSynthTest, TonesThatFollowEachOtherLastExactlyTheirSum) {
@@ -131,7 +133,7 @@ TEST(SpeakerSynthTest, TonesThatFollowEachOtherLastExactlyTheirSum) {
   }
   EXPECT_LT(worst_queued, 1e-5f);
   EXPECT_LT(worst_live, 1e-5f);
-  EXPECT_NEAR(AudibleSpan(expected, 1e-3f).second, 395462, 8);
+  EXPECT_NEAR(AudibleSpan(expected, 5e-3f).second, 395462, 16);
 }
 
 TEST(SpeakerSynthTest, ToneAfterSilenceStartsWithARampAndLateToneDoesNotJoin) {

@@ -1,5 +1,7 @@
 #include "platform/headless/Script.h"
 
+#include "platform/Framebuffer.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -79,6 +81,19 @@ bool ParseInt(const std::string& word, int& value) {
   return ec == std::errc() && ptr == word.data() + word.size();
 }
 
+bool DecodeUtf8(const std::string& text, std::size_t at, char32_t& cp, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (at + length > text.size()) return false;
+  cp = lead & (0x3F >> (length - 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, ScriptError& error) {
@@ -97,9 +112,13 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
     ScriptToken token;
     token.position = i;
     if (c != '<') {
+      // A character beyond ASCII is typed as its code page 437 byte.
+      std::size_t length = 1;
       token.key = CharKey(c);
+      if (char32_t cp = 0; c >= 0xC0 && DecodeUtf8(text, i, cp, length))
+        token.key = CharKey(UnicodeToCp437(cp));
       tokens.push_back(token);
-      ++i;
+      i += length;
       continue;
     }
     const std::size_t close = text.find('>', i + 1);

@@ -1,0 +1,182 @@
+// The headless mode's public contract: flags, script tokens, snapshots, idle end, time limit,
+// exit statuses, and bad input of every kind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Harness.h"
+
+using scenario::ReadFile;
+using scenario::Result;
+using scenario::RunPentoro;
+
+namespace {
+
+struct BadInput {
+  std::vector<std::string> args;
+  std::string keys;
+  std::string names;  // what the one-line message must mention
+};
+
+TEST(HeadlessContract, BadFlagsAndScriptsAreRefusedWithStatusTwo) {
+  const BadInput cases[] = {
+      {{"--bogus"}, "", "--bogus"},
+      {{"--seed", "x1"}, "", "--seed"},
+      {{"--seed", "-4"}, "", "--seed"},
+      {{"--adapter", "vga"}, "", "--adapter"},
+      {{"--clock", "90000"}, "", "--clock"},
+      {{"--clock", "noon"}, "", "--clock"},
+      {{"--date", "13-01-2020"}, "", "--date"},
+      {{"--date", "1-1-2020"}, "", "--date"},
+      {{"--idle"}, "", "--idle"},
+      {{"--max-time", "-1"}, "", "--max-time"},
+      {{"--headless=yes"}, "", "--headless"},
+      {{}, "12<wait>", "position 2"},
+      {{}, "<wait -1>", "position 0"},
+      {{}, "<click 10>", "position 0"},
+      {{}, "ab<click 700 10>", "position 2"},
+      {{}, "<dice 1 7>", "position 0"},
+      {{}, "<dice>", "position 0"},
+      {{}, "<shot>", "position 0"},
+      {{}, "x<Frobnicate>", "position 1"},
+      {{}, "<Enter", "position 0"},
+      {{}, "<Ctrl+1>", "position 0"},
+      {{}, "<>", "position 0"},
+  };
+  for (const BadInput& c : cases) {
+    const Result run = RunPentoro(c.keys, c.args);
+    EXPECT_EQ(run.status, 2) << c.names;
+    EXPECT_NE(run.stderr_text.find(c.names), std::string::npos) << run.stderr_text;
+    EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), 1)
+        << run.stderr_text;
+  }
+}
+
+TEST(HeadlessContract, HeadlessOnlyFlagsNeedHeadless) {
+  const std::string command = std::string(PENTORO_BINARY) + " --dump-text x.txt 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  char line[256] = {};
+  ASSERT_TRUE(fgets(line, sizeof line, out));
+  EXPECT_EQ(WEXITSTATUS(pclose(out)), 2);
+  EXPECT_NE(std::string(line).find("--dump-text needs --headless"), std::string::npos) << line;
+}
+
+TEST(HeadlessContract, SnapshotTokensShowTheScreenWhenTheGameWaits) {
+  // A snapshot waits for a key read that finds nothing or a clock read, whichever is first.
+  const Result run = RunPentoro("<text a.txt>1A<text b.txt>nn<state c.json><shot d.png>");
+  ASSERT_EQ(run.status, 0);
+  const std::string a = ReadFile(run.File("a.txt")), b = ReadFile(run.File("b.txt"));
+  EXPECT_NE(a.find("Number of players ?"), std::string::npos);
+  EXPECT_NE(b.find(" Enter player 1 A "), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(run.File("c.json")))["ScoreCard"][1][0], "Ann");
+  EXPECT_EQ(scenario::ReadPng(run.File("d.png")).width, 640);
+}
+
+TEST(HeadlessContract, IdleEndAndTimeLimit) {
+  const Result idle = RunPentoro("1", {"--idle", "7.5"});
+  EXPECT_EQ(idle.status, 0);
+  ASSERT_FALSE(idle.trace.empty());
+  EXPECT_NEAR(std::stod(idle.trace.back()), 7.5, 0.01);
+  EXPECT_EQ(idle.trace.back().substr(idle.trace.back().find(' ') + 1), "exit 0");
+
+  const Result limited = RunPentoro("<wait 50>1", {"--max-time", "3"});
+  EXPECT_EQ(limited.status, 3);
+  EXPECT_NEAR(std::stod(limited.trace.back()), 3, 0.01);
+  EXPECT_NE(limited.text.find("Number of players"), std::string::npos) << "outputs written";
+  EXPECT_EQ(limited.state["PlayerCount"], 0);
+}
+
+TEST(HeadlessContract, WaitsCountFromThePreviousToken) {
+  // The count prompt beeps at each bad key; each beep is traced at the time its key arrived.
+  const Result run = RunPentoro("<wait 1>x<wait 2>x", {"--idle", "0.5"});
+  std::vector<double> beeps;
+  for (const std::string& line : run.trace)
+    if (line.find(" tone ") != std::string::npos) beeps.push_back(std::stod(line));
+  ASSERT_EQ(beeps.size(), 2u);
+  EXPECT_NEAR(beeps[0], 1, 0.01);
+  EXPECT_NEAR(beeps[1], 3, 0.01);
+}
+
+TEST(HeadlessContract, TrappedKeysUnderEveryLockStateNeverReachThePrompt) {
+  // At the count prompt every key that reaches it beeps; trapped keys do not.
+  const Result trapped = RunPentoro(
+      "<F1><F2><F3><F4><F5><Alt+Space><CapsLock><Alt+Space><NumLock><Alt+Space>"
+      "<CapsLock><Alt+Space>");
+  EXPECT_TRUE(trapped.Events("tone").empty());
+  const Result untrapped = RunPentoro("<F6><F10><F12><Up>");
+  EXPECT_EQ(untrapped.Events("tone 1000 2").size(), 4u);
+}
+
+TEST(HeadlessContract, ScriptFromStandardInput) {
+  char templ[] = "/tmp/pentoro-stdin-XXXXXX";
+  ASSERT_TRUE(mkdtemp(templ));
+  const std::string dir = templ;
+  const std::string command = "cd " + dir + " && printf '2Ann<Enter>' | " + PENTORO_BINARY +
+                              " --headless --script - --dump-state s.json";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(dir + "/s.json"))["ScoreCard"][1][0], "Ann   ");
+}
+
+TEST(HeadlessContract, MidnightDoesNotStopTheClock) {
+  const Result run = RunPentoro("<wait 8>", {"--clock", "86398", "--idle", "0.5"});
+  EXPECT_EQ(run.Events("tone 1000 2").size(), 1u) << "the 5 s reminder crosses midnight";
+}
+
+TEST(BadFiles, OddHighScoreFilesAreReadAsTheyAre) {
+  std::string odd(40 * 20 + 5, 'x');
+  odd.replace(0, 10, std::string("\0\0-7-abc  ", 10));
+  odd[45] = '\xFF';
+  scenario::Options options;
+  options.files = {{"pentoro.cnf", odd}};
+  const Result run = RunPentoro(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.text.find("Number of players ?"), std::string::npos);
+  EXPECT_EQ(run.state["HighScoreName"][1].get<std::string>().substr(2, 8), "-7-abc  ");
+  EXPECT_EQ(run.state["HighScoreName"][1].get<std::string>().substr(0, 2), std::string("\0\0", 2));
+  EXPECT_EQ(run.state["HighScoreName"][2].get<std::string>()[5], "\u00a0"[0])
+      << "code page 437 byte 255 is shown as a no-break space";
+  EXPECT_EQ(ReadFile(run.File("pentoro.cnf")), odd) << "loading never writes";
+
+  scenario::Options dir_options;
+  dir_options.args = {};
+  const Result with_dir = [&] {
+    char templ[] = "/tmp/pentoro-dir-XXXXXX";
+    mkdtemp(templ);
+    std::filesystem::create_directory(std::string(templ) + "/pentoro.cnf");
+    const std::string command = std::string("cd ") + templ + " && " + PENTORO_BINARY +
+                                " --headless --dump-text t.txt 2> e.txt";
+    Result r;
+    r.status = WEXITSTATUS(std::system(command.c_str()));
+    r.dir = templ;
+    r.text = ReadFile(r.dir / "t.txt");
+    r.stderr_text = ReadFile(r.dir / "e.txt");
+    return r;
+  }();
+  EXPECT_EQ(with_dir.status, 0);
+  EXPECT_NE(with_dir.stderr_text.find("pentoro.cnf"), std::string::npos);
+  EXPECT_NE(with_dir.text.find("Number of players ?"), std::string::npos);
+}
+
+TEST(BadFiles, MissingOrWrongFontRomNamesThePackage) {
+  char templ[] = "/tmp/pentoro-font-XXXXXX";
+  ASSERT_TRUE(mkdtemp(templ));
+  const std::string zeros = std::string(templ) + "/zeros.bin";
+  {
+    std::ofstream out(zeros, std::ios::binary);
+    out << std::string(40000, '\0');
+  }
+  for (const std::string& rom : {std::string(templ) + "/missing.bin", zeros}) {
+    const std::string command =
+        "PENTORO_FONT_ROM=" + rom + " " + PENTORO_BINARY + " --headless 2>&1 >/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    std::string text;
+    for (char buf[256]; fgets(buf, sizeof buf, out);) text += buf;
+    EXPECT_EQ(WEXITSTATUS(pclose(out)), 1) << rom;
+    EXPECT_NE(text.find("vgabios"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
