@@ -14,6 +14,17 @@ inline const text EmptyCell = "     ";
 // The computer player's name.
 inline const text PcName = "PC    ";
 
+// Cell texts (rules/ScoreCard.cpp).
+// The numeric value of a text: blanks and NULs ignored, an optional sign, then digits;
+// anything else ends the number.
+double Val(const text& t);
+// A number as the game prints it: a blank for the sign (or "-"), then the digits.
+text NumberText(double value);
+// `t` padded on the right with blanks to `width` characters.
+text PadRight(const text& t, std::size_t width);
+text PadLeft(const text& t, std::size_t width);
+text TrimRight(const text& t);
+
 class Game {
  public:
   explicit Game(Platform& pc) : pc_(pc) {}
@@ -33,6 +44,44 @@ class Game {
   // ---- game flow
   void PlayerSetup();  // game/PlayerSetup.cpp
   void GameLoop();     // game/GameLoop.cpp
+  // game/TurnCommands.cpp
+  void TurnInput();
+  void DispatchCommand();
+  void ConfirmQuit();
+  void PollMouse();
+  void MapClick();
+  // game/Dice.cpp
+  void DrawFace();
+  void ThrowAll();
+  void ClearMarks();
+  void ToggleMark(int n);
+  // game/EndOfGame.cpp
+  void EndOfGame();
+  void AnnounceWinner();
+  void AskSamePlayers();
+
+  // ---- scoring (rules/Scoring.cpp), score entry (rules/ScoreEntry.cpp), undo
+  // (rules/UndoScore.cpp), high scores (rules/HighScores.cpp)
+  void CountUpperFace();
+  void ScoreThreeOfAKind();
+  void ScoreFourOfAKind();
+  void ScoreFullHouse();
+  void ScoreStraight();
+  void ScorePentoro();
+  void ScoreChance();
+  void EnterScore();
+  void ShowBoxFull();
+  void UndoScore();
+  void BlankTotalFields();
+  void UpdateHighScores();
+  void ShowNewHigh();
+
+  // ---- the computer player (computer/)
+  void ComputerTurn();
+  void PcEvaluate();
+  void StraightPlan();
+  void FullHousePlan();
+  void PickRemark();
 
   // ---- score card (rules/ScoreCard.cpp, rules/CardDrawing.cpp, rules/HighScores.cpp)
   void UpdateTotals();
@@ -48,6 +97,10 @@ class Game {
   void DrawDieBody();
   void DrawDieBlank();
   void DrawDie();
+  void ShowRoll();
+  void BlankAllDice();
+  void ShowBanner();  // screen/Banner.cpp
+  void RedrawBoard();
 
   // ---- key trap handlers (screen/)
   void ShowHelp();
@@ -65,22 +118,46 @@ class Game {
   void Beep() { pc_.Sound(1000, 2); }
   // Seconds since `start` on the time-of-day clock, across midnight too.
   double ElapsedSince(double start);
+  // A pause: WaitUntil := clock + seconds, then wait (key traps run meanwhile) until that
+  // much time has passed.
+  void Pause(double seconds);
+  // A 14-character message in the message field: a warning (red box, colour 4) or a notice
+  // (cyan box, colour 11).
+  void ShowWarning(const text& message);
+  void ShowNotice(const text& message);
+  // The five dice are all alike.
+  bool FiveAlike() const;
+  int DiceSum() const;
+  // Row `row` of the working card is free.
+  bool RowEmpty(int row) const { return s_.TurnCard[static_cast<std::size_t>(row)] == EmptyCell; }
+  single RowValue(int row) const {
+    return static_cast<single>(Val(s_.TurnCard[static_cast<std::size_t>(row)]));
+  }
 
  private:
+  // State local to one call of GameLoop (it lives as long as the call).
+  struct GameLoopLocals {
+    single BestTotal = 0;
+    single TieTotal = 0;
+    single RepeatGame = 0;
+    single LeftBottom = 0;
+    single RightBottom = 0;
+    Framebuffer::Image ScreenSave;
+  };
+  // Locals of PcEvaluate that its sub-steps share.
+  struct PcEvaluateLocals {
+    std::array<single, 7> PairFlag{};
+    single BestFace = 0;
+  };
+  // The joker restriction of the lower boxes: a further five-of-a-kind must go to its face's
+  // upper box while that box is free. Sets IllegalMove and returns true when it refuses.
+  bool JokerRefused();
+
   Platform& pc_;
   GameState s_;
   bool exited_ = false;
+  GameLoopLocals loop_;
+  PcEvaluateLocals pc_eval_;
 };
-
-// Cell texts (rules/ScoreCard.cpp).
-// The numeric value of a text: blanks and NULs ignored, an optional sign, then digits;
-// anything else ends the number.
-double Val(const text& t);
-// A number as the game prints it: a blank for the sign (or "-"), then the digits.
-text NumberText(double value);
-// `t` padded on the right with blanks to `width` characters.
-text PadRight(const text& t, std::size_t width);
-text PadLeft(const text& t, std::size_t width);
-text TrimRight(const text& t);
 
 }  // namespace pentoro

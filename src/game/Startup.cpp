@@ -93,6 +93,31 @@ void Game::PrintAt(int row, int column, const text& what, bool end_line) {
   pc_.Print(what, end_line);
 }
 
+void Game::Pause(double seconds) {
+  const double start = pc_.Timer();
+  s_.WaitUntil = static_cast<single>(start + seconds);
+  while (ElapsedSince(start) < seconds) {
+  }
+}
+
+void Game::ShowWarning(const text& message) {
+  Box(220, 13, 340, 29, s_.FillRed);
+  pc_.Locate(2, 29);
+  SetTextColor(4);
+  pc_.Print(message, true);
+  SetTextColor(2);
+  s_.MessagePending = 1;
+}
+
+void Game::ShowNotice(const text& message) {
+  Box(220, 13, 340, 29, s_.FillCyan);
+  pc_.Locate(2, 29);
+  SetTextColor(11);
+  pc_.Print(message, true);
+  SetTextColor(2);
+  s_.MessagePending = 1;
+}
+
 double Game::ElapsedSince(double start) {
   double elapsed = pc_.Timer() - start;
   if (elapsed < 0) elapsed += 86400;  // the clock went past midnight

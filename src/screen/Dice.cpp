@@ -60,4 +60,26 @@ void Game::DrawDie() {
   }
 }
 
+void Game::ShowRoll() {
+  for (s_.DieX = 100; s_.DieX <= 500; s_.DieX = s_.DieX + 100) DrawDie();
+  if (FiveAlike()) {
+    s_.BannerUp = 1;
+    ShowBanner();
+  }
+  for (s_.DieLoop = 1; s_.DieLoop <= 5; s_.DieLoop = s_.DieLoop + 1) {
+    const auto i = static_cast<std::size_t>(s_.DieLoop);
+    s_.ShownValue[i] = s_.DieValue[i];
+  }
+  if (s_.TurnEndKey == "U" || s_.TurnEndKey == "u") {
+    s_.TurnEndKey = "q";
+  } else {
+    s_.DiscardMark[0] = 0;
+    ClearMarks();
+  }
+}
+
+void Game::BlankAllDice() {
+  for (s_.DieX = 100; s_.DieX <= 500; s_.DieX = s_.DieX + 100) DrawDieBlank();
+}
+
 }  // namespace pentoro

@@ -228,10 +228,17 @@ inline std::optional<Image> ReadImage(const std::string& path) {
   const std::string ppm = path + ".ppm";
   if (!Shell("convert '" + path + "' -depth 8 'ppm:" + ppm + "' 2>/dev/null").first) return {};
   std::ifstream in(ppm, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
+  // The header's fields, skipping comments (ImageMagick writes the window's name as one).
+  const auto field = [&in] {
+    std::string token;
+    while (in >> token && token[0] == '#') in.ignore(1 << 20, '\n');
+    return token;
+  };
   Image image;
-  in >> magic >> image.width >> image.height >> maxval;
+  const std::string magic = field();
+  image.width = std::atoi(field().c_str());
+  image.height = std::atoi(field().c_str());
+  const int maxval = std::atoi(field().c_str());
   in.get();
   if (magic != "P6" || maxval != 255 || image.width <= 0 || image.height <= 0) return {};
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);

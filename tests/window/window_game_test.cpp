@@ -144,9 +144,14 @@ TEST_F(WindowGameTest, KeysTypedInTheWindowReachTheGame) {
   EXPECT_EQ(WaitForPicture(count_given, 10).pixels_differing, 0);
 
   Keys("type --delay 60 Anx");
-  Keys("key --delay 60 BackSpace n Return");
+  Keys("key --delay 60 BackSpace n");
+  const Image name_typed = Headless("<wait 6>2Anx<Bksp>n");
+  EXPECT_GT(Compare(count_given, name_typed).pixels_differing, 100);
+  EXPECT_EQ(WaitForPicture(name_typed, 10).pixels_differing, 0);
+
+  Keys("key Return");
   const Image name_given = Headless("<wait 6>2Anx<Bksp>n<Enter>");
-  EXPECT_GT(Compare(count_given, name_given).pixels_differing, 50);
+  EXPECT_GT(Compare(name_typed, name_given).pixels_differing, 20);
   EXPECT_EQ(WaitForPicture(name_given, 10).pixels_differing, 0);
   EXPECT_EQ(game_->Stop(), 0);
 }
@@ -184,9 +189,10 @@ TEST_F(WindowGameTest, TheReminderBeepReachesTheAudioDevice) {
     if (s[i - 1] < 0 && s[i] >= 0) rising.push_back(i - 1 + s[i - 1] / double(s[i - 1] - s[i]));
   ASSERT_GT(rising.size(), 50u);
   EXPECT_NEAR((rising.size() - 1) * kRate / (rising.back() - rising.front()), 1000.15, 1.0);
-  // Silent apart from the tone (the high-pass settles within a few milliseconds).
+  // Silent apart from the tone and its 1.5 ms ramps (the high-pass settles within a few
+  // milliseconds).
   const auto quiet = [](std::int16_t v) { return std::abs(static_cast<int>(v)) < 64; };
-  EXPECT_TRUE(std::all_of(s.begin(), s.begin() + start - 8, quiet));
+  EXPECT_TRUE(std::all_of(s.begin(), s.begin() + start - 72, quiet));  // before the ramp
   EXPECT_TRUE(std::all_of(s.begin() + end + 1000, s.end(), quiet));
 }
 

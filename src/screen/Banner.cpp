@@ -1,0 +1,7 @@
+#include "game/Game.h"
+
+namespace pentoro {
+
+void Game::ShowBanner() {}
+
+}  // namespace pentoro
