@@ -149,9 +149,40 @@ class Game {
     std::array<single, 7> PairFlag{};
     single BestFace = 0;
   };
+  // The steps of one turn of GameLoop, and what the end of game decided.
+  void OneTurn();
+  void StandingsRefresh(bool first_turn);
+  void WaitForNext();
+  void WaitForTurnEndKey();
+  enum class EndChoice { kNone, kSamePlayers, kNewPlayers };
+  EndChoice end_choice_ = EndChoice::kNone;
+
   // The joker restriction of the lower boxes: a further five-of-a-kind must go to its face's
   // upper box while that box is free. Sets IllegalMove and returns true when it refuses.
   bool JokerRefused();
+
+  // ---- computer player helpers (computer/)
+  // The steps of PcEvaluate in their order. Each returns true when it ended the evaluation,
+  // with a row written and ScoreDone = 1, or with a roll asked for in CommandKey.
+  bool PcFiveOfAKind();     // step A
+  bool StraightPlanEnds();  // StraightPlan's body; as step B it may score or roll
+  bool PcSmallStraight();   // step C
+  bool PcFullHouse();       // step D
+  bool PcFourOfAKind();     // keep the four, then step E
+  bool PcThreeOfAKind();    // keep the three, then step F
+  bool PcUpperSection();    // step G: remark, face evaluation, the plans and keeps
+  void PcFaceEvaluation();  // FaceCount, UpperFull, KindsDone, BestFace, BestCount
+  bool PcThirdRoll();       // step H
+  void PcSacrifice();       // step I: always writes (or at least ends scored)
+  // The common actions of the steps.
+  void PcScoreAndEnd();
+  void PcMarkDie(int die);
+  void PcRoll();
+  void PcWriteRow(int row, single value);
+  // The row is used and its value is `value` (so " 0" is scratched and EmptyCell is not).
+  bool PcRowReads(int row, single value) const;
+  // Remark `pick` (1..24) as shown, naming player `named_player` for picks 16..24.
+  text RemarkText(int pick, int named_player) const;
 
   Platform& pc_;
   GameState s_;

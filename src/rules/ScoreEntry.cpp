@@ -1,10 +1,116 @@
+// A human's score: the code key after S names the box; the scoring routine writes it.
 #include "game/Game.h"
 
 namespace pentoro {
 
-void Game::EnterScore() {}
-void Game::ShowBoxFull() {}
-void Game::UndoScore() {}
-void Game::BlankTotalFields() {}
+namespace {
+
+struct LowerCode {
+  char letter;
+  int row;
+  void (Game::*score)();
+};
+
+constexpr LowerCode kLowerCodes[] = {
+    {'T', 7, &Game::ScoreThreeOfAKind}, {'F', 8, &Game::ScoreFourOfAKind},
+    {'H', 9, &Game::ScoreFullHouse},    {'S', 10, &Game::ScoreStraight},
+    {'L', 11, &Game::ScoreStraight},    {'P', 12, &Game::ScorePentoro},
+    {'C', 13, &Game::ScoreChance},
+};
+
+// The card row a score code names, or 0.
+int CodeRow(const text& key) {
+  if (key.size() != 1) return 0;
+  if (key[0] >= '1' && key[0] <= '6') return key[0] - '0';
+  for (const LowerCode& code : kLowerCodes)
+    if (key[0] == code.letter || key[0] == code.letter + ('a' - 'A')) return code.row;
+  return 0;
+}
+
+}  // namespace
+
+void Game::EnterScore() {
+  do {
+    s_.CodeWanted = 1;
+    if (s_.MouseOn == 1) pc_.MouseShow();
+    s_.CodeKey = pc_.InKey();
+    PollMouse();
+  } while (s_.CodeKey.empty());
+  s_.CodeWanted = 0;
+  if (s_.MouseOn == 1) pc_.MouseHide();
+  ClearMessageField();
+
+  const text key = s_.CodeKey;
+  const int row = CodeRow(key);
+  if (row >= 1 && row <= 6) {
+    if (!RowEmpty(row)) {
+      ShowBoxFull();
+      s_.MessagePending = 1;
+    } else {
+      s_.UpperFace = static_cast<single>(row);
+      CountUpperFace();
+      s_.TurnCard[static_cast<std::size_t>(row)] = NumberText(s_.UpperScore);
+      UpdateTotals();
+      s_.ScoreDone = 1;
+    }
+  } else if (row != 0) {
+    if (!RowEmpty(row)) {
+      ShowBoxFull();
+      s_.MessagePending = 1;
+    } else {
+      for (const LowerCode& code : kLowerCodes)
+        if (code.row == row) (this->*code.score)();
+      UpdateTotals();
+      s_.ScoreDone = 1;
+    }
+  } else if (key == "\x1b" || key == "Q" || key == "q") {
+    ConfirmQuit();
+  } else {
+    Box(220, 13, 340, 29, s_.FillRed);
+    SetTextColor(4);
+    PrintAt(2, 29, "Bad score code", true);
+    SetTextColor(2);
+    if (s_.SoundOn == 1) Beep();
+    s_.MessagePending = 1;
+  }
+
+  if (s_.IllegalMove == 1) {
+    Box(220, 13, 340, 29, s_.FillRed);
+    s_.IllegalMove = 0;
+    SetTextColor(4);
+    PrintAt(2, 29, " Illegal move ", true);
+    SetTextColor(2);
+    if (s_.SoundOn == 1) Beep();
+    s_.MessagePending = 1;
+    s_.ScoreDone = 0;
+  }
+}
+
+void Game::ShowBoxFull() {
+  if (s_.SoundOn == 1) Beep();  // before the message, unlike the other two warnings
+  Box(220, 13, 340, 29, s_.FillRed);
+  SetTextColor(4);
+  PrintAt(2, 29, "   Box full   ", true);
+  SetTextColor(2);
+}
+
+void Game::UndoScore() {
+  s_.Restoring = 1;  // no banner, no bonus and no click while the dice are shown again
+  if (const int row = CodeRow(s_.CodeKey)) s_.TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+  ShowRoll();
+  UpdateTotals();
+  BlankTotalFields();
+  DrawCardValues();
+  s_.ScoreDone = 0;
+  s_.Restoring = 0;
+}
+
+void Game::BlankTotalFields() {
+  SetTextColor(15);
+  PrintAt(12, 67, EmptyCell);
+  PrintAt(14, 67, EmptyCell);
+  PrintAt(9, 22, EmptyCell);
+  PrintAt(11, 22, EmptyCell);
+}
 
 }  // namespace pentoro

@@ -51,7 +51,7 @@ TEST(PlayerSetup, SixPlayersAndComputerJoiningFive) {
   const Result six = RunPentoro("6aa<Enter>bb<Enter>cc<Enter>dd<Enter>ee<Enter>ff<Enter>");
   EXPECT_EQ(Names(six),
             (std::vector<std::string>{"Aa    ", "Bb    ", "Cc    ", "Dd    ", "Ee    ", "Ff    "}));
-  EXPECT_EQ(six.At(13, 6, 23), std::string(23, ' ')) << "no question: the prompt box is gone";
+  EXPECT_EQ(six.state["RoundNumber"], 1) << "no question: the game began";
 
   const Result five = RunPentoro("5aa<Enter>bb<Enter>cc<Enter>dd<Enter>ee<Enter>y");
   EXPECT_EQ(five.state["PlayerCount"], 6);
@@ -65,7 +65,7 @@ TEST(PlayerSetup, ComputerQuestion) {
   const Result no = RunPentoro("1Ann<Enter>N");
   EXPECT_EQ(no.state["PlayerCount"], 1);
   const Result alone = RunPentoro("1PC<Enter>");
-  EXPECT_EQ(alone.At(13, 6, 23), std::string(23, ' '));
+  EXPECT_GE(alone.state["RoundNumber"], 1) << "no question: the game began";
 }
 
 TEST(PlayerSetup, EntryLineShowsNumberAndName) {
