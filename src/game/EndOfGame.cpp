@@ -9,8 +9,5 @@ void Game::EndOfGame() {
 }
 void Game::AnnounceWinner() {}
 void Game::AskSamePlayers() {}
-void Game::UpdateHighScores() {}
-void Game::ShowNewHigh() {}
-void Game::RedrawBoard() {}
 
 }  // namespace pentoro

@@ -14,4 +14,8 @@ void Game::LoadHighScores() {
   file->Close();
 }
 
+void Game::UpdateHighScores() {}
+
+void Game::ShowNewHigh() {}
+
 }  // namespace pentoro
