@@ -1,0 +1,58 @@
+// Headless games per second: a scripted 13-round game of one human player, run in-process
+// (board drawing, dice, banners and all), from start-up to the end of the last turn.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "game/Game.h"
+#include "platform/Fonts.h"
+#include "platform/headless/HeadlessBackend.h"
+
+using namespace pentoro;
+
+namespace {
+
+std::string GameScript() {
+  const char* turns[][2] = {{"6 6 6 6 6", "P"}, {"6 6 6 6 6", "6"}, {"5 5 5 4 4", "5"},
+                            {"4 4 4 1 2", "4"}, {"3 3 3 1 2", "3"}, {"2 2 2 1 3", "2"},
+                            {"1 1 1 2 3", "1"}, {"2 2 2 5 6", "T"}, {"3 3 3 3 1", "F"},
+                            {"2 2 3 3 3", "H"}, {"1 2 3 4 6", "S"}, {"2 3 4 5 6", "L"},
+                            {"6 5 4 3 1", "C"}};
+  std::string keys = "1Ann<Enter>n";
+  for (const auto& t : turns) keys += std::string("<dice ") + t[0] + ">R12R34RS" + t[1] + "N";
+  return keys;
+}
+
+}  // namespace
+
+int main() {
+  std::string error;
+  const auto fonts = Fonts::Load(Fonts::RomPath(), error);
+  if (!fonts) {
+    std::printf("headless games: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<ScriptToken> script;
+  ScriptError script_error;
+  ParseScript(GameScript(), script, script_error);
+  constexpr int kGames = 200;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kGames; ++i) {
+    HeadlessOptions options;
+    options.idle_seconds = 0;
+    HeadlessBackend backend(script, options);
+    MachineConfig config;
+    config.seed = static_cast<std::uint64_t>(i);
+    Platform pc(backend, *fonts, config);
+    Game game(pc);
+    try {
+      game.ProgramEntry();
+    } catch (const RunEnd&) {
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("headless 13-round one-player games: %.1f games/s (%d games in %.2f s)\n",
+              kGames / seconds, kGames, seconds);
+  return 0;
+}
