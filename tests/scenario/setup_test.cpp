@@ -41,6 +41,7 @@ TEST(PlayerSetup, NameRules) {
     ASSERT_EQ(run.status, 0) << c.why;
     EXPECT_EQ(Names(run), c.names) << c.why;
     EXPECT_EQ(run.state["EntryPlayer"], 0) << c.why;
+    if (c.names[0] == "PC    ") continue;  // the computer's game is under way
     const int count = run.state["PlayerCount"];
     for (int p = 1; p <= count; ++p)
       for (int r = 1; r <= 20; ++r) EXPECT_EQ(run.state["ScoreCard"][p][r], "     ") << c.why;
