@@ -157,6 +157,14 @@ class Game {
   enum class EndChoice { kNone, kSamePlayers, kNewPlayers };
   EndChoice end_choice_ = EndChoice::kNone;
 
+  // ---- end of game helpers (game/EndOfGame.cpp, rules/HighScores.cpp)
+  void FindLeader();          // BestTotal, TieTotal and WinnerName from the grand totals
+  void WaitForAgainAnswer();  // AgainAnswer := the next key, or "Y" for a click
+  void EnterTopScore(const text& name, const text& total);
+  void EnterPlayerStats(const text& name, const text& total);
+  void DrawHighScoreList();
+  void WriteHighScores();
+
   // The joker restriction of the lower boxes: a further five-of-a-kind must go to its face's
   // upper box while that box is free. Sets IllegalMove and returns true when it refuses.
   bool JokerRefused();
@@ -164,16 +172,16 @@ class Game {
   // ---- computer player helpers (computer/)
   // The steps of PcEvaluate in their order. Each returns true when it ended the evaluation,
   // with a row written and ScoreDone = 1, or with a roll asked for in CommandKey.
-  bool PcFiveOfAKind();     // step A
-  bool StraightPlanEnds();  // StraightPlan's body; as step B it may score or roll
-  bool PcSmallStraight();   // step C
-  bool PcFullHouse();       // step D
-  bool PcFourOfAKind();     // keep the four, then step E
-  bool PcThreeOfAKind();    // keep the three, then step F
-  bool PcUpperSection();    // step G: remark, face evaluation, the plans and keeps
+  bool PcFiveOfAKind();     // the Pentoro row, or a further five alike placed as a joker
+  bool StraightPlanEnds();  // StraightPlan's body; run first it may score or roll
+  bool PcSmallStraight();
+  bool PcFullHouse();
+  bool PcFourOfAKind();     // keep the four, else an upper row or Four of a kind
+  bool PcThreeOfAKind();    // keep the three, else an upper row or Three of a kind
+  bool PcUpperSection();    // random remark, face evaluation, the plans and keeps
   void PcFaceEvaluation();  // FaceCount, UpperFull, KindsDone, BestFace, BestCount
-  bool PcThirdRoll();       // step H
-  void PcSacrifice();       // step I: always writes (or at least ends scored)
+  bool PcThirdRoll();       // the choice among the upper rows, Chance and a zero Pentoro
+  void PcSacrifice();       // Chance, else a zero in a lower row, else the first upper row
   // The common actions of the steps.
   void PcScoreAndEnd();
   void PcMarkDie(int die);
@@ -183,6 +191,13 @@ class Game {
   bool PcRowReads(int row, single value) const;
   // Remark `pick` (1..24) as shown, naming player `named_player` for picks 16..24.
   text RemarkText(int pick, int named_player) const;
+
+  // ---- help and settings helpers (screen/Help.cpp)
+  // The frame of a help page on a cleared drawing page, then page `page`'s (1..3) lines.
+  void HelpPageFrame();
+  void HelpPageText(int page);
+  // Waits for a key or a click (a click only while the computer is not playing) in HelpKey.
+  void HelpPageWait();
 
   Platform& pc_;
   GameState s_;
