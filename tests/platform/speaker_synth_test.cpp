@@ -35,7 +35,8 @@ std::pair<long, long> AudibleSpan(const std::vector<float>& s, float threshold) 
 float LargestStep(const std::vector<float>& s, long from, long to) {
   float step = 0;
   for (long i = std::max(1L, from); i <= to && i < static_cast<long>(s.size()); ++i)
-    step = std::max(step, std::abs(s[static_cast<std::size_t>(i)] - s[static_cast<std::size_t>(i) - 1]));
+    step = std::max(step,
+                    std::abs(s[static_cast<std::size_t>(i)] - s[static_cast<std::size_t>(i) - 1]));
   return step;
 }
 
@@ -45,10 +46,7 @@ TEST(SpeakerSynthTest, FrequencyIsWhatTheTimerCanMake) {
     double made_hz;
   } cases[] = {
       {1000, 1193182.0 / 1193},  // 1000.15
-      {800, 1193182.0 / 1491},
-      {1568, 1193182.0 / 761},
-      {0, 0},
-      {-5, 0},
+      {800, 1193182.0 / 1491},  {1568, 1193182.0 / 761}, {0, 0}, {-5, 0},
       {10, 1193182.0 / 65535},  // the divisor stops at 65535
       {2e6, 1193182.0},         // and at 1
   };

@@ -86,8 +86,10 @@ class Child {
     if (pid_ != 0) return;
     setpgid(0, 0);
     for (const auto& [name, value] : launch.env) {
-      if (value.empty()) unsetenv(name.c_str());
-      else setenv(name.c_str(), value.c_str(), 1);
+      if (value.empty())
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value.c_str(), 1);
     }
     if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
     const int out = open(launch.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -130,24 +132,18 @@ class Child {
     kill(-pid_, SIGKILL);  // anything it left behind in its group
     return status_ && WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
   }
-  // User plus system processor time, in seconds, while it runs (Linux /proc).
+  // Processor time used so far by all its threads, in seconds (Linux /proc; nanoseconds
+  // from schedstat, where the clock-tick counts of stat would be too coarse for an idle game).
   double CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double utime = 0;
-    double stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) utime = std::stod(field);
-      if (i == 15) {
-        stime = std::stod(field);
-        break;
-      }
+    double total = 0;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      double on_cpu_ns = 0;
+      if (schedstat >> on_cpu_ns) total += on_cpu_ns * 1e-9;
     }
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return total;
   }
 
  private:
@@ -168,7 +164,8 @@ inline std::pair<bool, std::string> Shell(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {false, {}};
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
   return {pclose(pipe) == 0, output};
 }
 
@@ -180,8 +177,9 @@ class Xvfb {
     int fds[2];
     if (pipe(fds) != 0) return;
     Launch launch;
-    launch.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                   "-nolisten", "tcp", "-noreset"};
+    launch.argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                   "-screen",   "0",          screen,
+                   "-nolisten", "tcp",        "-noreset"};
     server_.emplace(launch);
     close(fds[1]);
     std::string number;
@@ -242,13 +240,15 @@ inline std::optional<Image> ReadImage(const std::string& path) {
   in.get();
   if (magic != "P6" || maxval != 255 || image.width <= 0 || image.height <= 0) return {};
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  in.read(reinterpret_cast<char*>(image.rgb.data()),
+          static_cast<std::streamsize>(image.rgb.size()));
   if (!in) return {};
   return image;
 }
 
 // The contents of window `id` (xwd reads them straight from the server).
-inline std::optional<Image> Screenshot(const Xvfb& x, const std::string& id, const std::string& file) {
+inline std::optional<Image> Screenshot(const Xvfb& x, const std::string& id,
+                                       const std::string& file) {
   if (!x.Run("xwd -silent -id " + id + " -out '" + file + "'").first) return {};
   return ReadImage(file);
 }

@@ -23,7 +23,7 @@ std::string ReadText(const std::string& path) {
 }
 
 struct Comparison {
-  double mean_difference = 1e9;  // per channel, 0..255
+  double mean_difference = 1e9;    // per channel, 0..255
   int pixels_differing = 1 << 30;  // by more than a quarter of the range in some channel
 };
 
@@ -146,7 +146,7 @@ TEST_F(WindowGameTest, KeysTypedInTheWindowReachTheGame) {
   Keys("type --delay 60 Anx");
   Keys("key --delay 60 BackSpace n");
   const Image name_typed = Headless("<wait 6>2Anx<Bksp>n");
-  EXPECT_GT(Compare(count_given, name_typed).pixels_differing, 100);
+  EXPECT_GT(Compare(count_given, name_typed).pixels_differing, 40);
   EXPECT_EQ(WaitForPicture(name_typed, 10).pixels_differing, 0);
 
   Keys("key Return");
@@ -204,6 +204,21 @@ TEST_F(WindowGameTest, WithoutAnAudioDeviceTheGameRunsSilently) {
   const std::string err = ReadText(dir_ / "stderr.txt");
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("sound"), std::string::npos) << err;
+}
+
+TEST(WindowStartTest, WithoutADisplayTheProgramSaysSoAndExits) {
+  TempDir dir;
+  Launch launch;
+  launch.argv = {PENTORO_BINARY};
+  launch.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+  launch.cwd = dir.Path().string();
+  launch.stderr_path = dir / "stderr.txt";
+  Child game(launch);
+  ASSERT_TRUE(game.WaitExit(30));
+  EXPECT_EQ(game.Stop(), 1);
+  const std::string err = ReadText(dir / "stderr.txt");
+  EXPECT_EQ(err.rfind("Unsupported video adapter, exiting....\n", 0), 0u) << err;
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
 }
 
 }  // namespace

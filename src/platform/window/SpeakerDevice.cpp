@@ -1,40 +1,10 @@
 #include "platform/window/SpeakerDevice.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
+
+#include "platform/window/QuietStderr.h"
 
 namespace pentoro {
-
-namespace {
-
-// Sound libraries write their own diagnostics to standard error while probing for a device;
-// the window reports a missing device in one line of its own instead.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
-    if (null_fd >= 0) close(null_fd);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-}  // namespace
 
 std::unique_ptr<SpeakerDevice> SpeakerDevice::Open(std::string& reason) {
   const QuietStderr quiet;

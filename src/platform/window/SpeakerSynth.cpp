@@ -45,8 +45,7 @@ std::int64_t SpeakerSynth::FirstSample(double position) {
 }
 
 void SpeakerSynth::AddTone(double freq_hz, double duration_seconds) {
-  const bool last_still_playing =
-      !tones_.empty() && position_ <= FirstSample(queued_end_);
+  const bool last_still_playing = !tones_.empty() && position_ <= FirstSample(queued_end_);
   const double start =
       last_still_playing ? queued_end_ : static_cast<double>(position_) + lead_samples_;
   AddToneAt(freq_hz, duration_seconds, start);
@@ -120,11 +119,26 @@ float SpeakerSynth::NextSample() {
   return static_cast<float>(y);
 }
 
+bool SpeakerSynth::SkipSilence(std::size_t count) {
+  // Nothing queued and the filter at rest: the device pulls silence most of the time.
+  if (!tones_.empty() || hp_last_in_ != 0 || hp_last_out_ != 0) return false;
+  position_ += static_cast<std::int64_t>(count);
+  return true;
+}
+
 void SpeakerSynth::Render(float* out, std::size_t count) {
+  if (SkipSilence(count)) {
+    std::fill(out, out + count, 0.0f);
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) out[i] = NextSample();
 }
 
 void SpeakerSynth::Render(std::int16_t* out, std::size_t count) {
+  if (SkipSilence(count)) {
+    std::fill(out, out + count, std::int16_t{0});
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const double v = std::clamp(static_cast<double>(NextSample()), -1.0, 1.0);
     out[i] = static_cast<std::int16_t>(std::lrint(v * 32767.0));

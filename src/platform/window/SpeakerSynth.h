@@ -55,6 +55,7 @@ class SpeakerSynth {
   };
   static std::int64_t FirstSample(double position);  // first n with n >= position
   float NextSample();
+  bool SkipSilence(std::size_t count);  // true (and moves on) when the block is silent anyway
 
   int sample_rate_hz_;
   double lead_samples_;

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/Platform.h"
-#include "platform/window/Window.h"
 #include "platform/window/FrameView.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/Letterbox.h"
+#include "platform/window/QuietStderr.h"
 #include "platform/window/SpeakerDevice.h"
+#include "platform/window/Window.h"
 
 namespace pentoro {
 
@@ -19,6 +21,7 @@ namespace {
 // Presenting faster than this buys nothing on any display; it bounds the cost of drawing
 // loops where vsync does not pace the presentation.
 constexpr double kMinFrameSeconds = 1.0 / 120.0;
+constexpr double kEventPollSeconds = 0.001;
 // Room left for the window's title bar when the default size is chosen.
 constexpr int kDecorationAllowance = 64;
 
@@ -71,8 +74,19 @@ bool WindowBackend::Start(std::string& reason) {
   // Alt+Space must reach the game, not the desktop's window menu.
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    reason = SDL_GetError();
+  {
+    const QuietStderr quiet;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      reason = SDL_GetError();
+      return false;
+    }
+  }
+  // With no display SDL falls back to drawing into memory, which nobody would see.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+    reason = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
   const int scale = DefaultScale();
@@ -92,8 +106,8 @@ bool WindowBackend::Start(std::string& reason) {
 
   std::string no_sound;
   speaker_ = SpeakerDevice::Open(no_sound);
-  if (!speaker_) std::fprintf(stderr, "pentoro: no sound device (%s), playing silently\n",
-                              no_sound.c_str());
+  if (!speaker_)
+    std::fprintf(stderr, "pentoro: no sound device (%s), playing silently\n", no_sound.c_str());
   return true;
 }
 
@@ -109,7 +123,9 @@ double WindowBackend::Seconds() {
 }
 
 void WindowBackend::Pump(Platform& pc, PollKind kind) {
-  TakeEvents(pc);
+  // The game polls in tight loops; asking the X server more than once a millisecond only
+  // costs system calls.
+  if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
   PresentIfChanged(pc);
 }
@@ -153,6 +169,7 @@ void WindowBackend::SleepUntil(Platform& pc, double t) {
 }
 
 void WindowBackend::TakeEvents(Platform& pc) {
+  events_taken_at_ = Seconds();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(pc, event);
 }
@@ -271,9 +288,12 @@ void WindowBackend::PresentIfChanged(Platform& pc) {
   next_present_ = now + kMinFrameSeconds;
 }
 
+bool WindowBackend::FullScreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void WindowBackend::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   must_present_ = true;
 }
 

@@ -41,6 +41,7 @@ class WindowBackend final : public Backend {
   void PointerVisibility(bool visible) override;
 
   bool HasSound() const { return speaker_ != nullptr; }
+  bool FullScreen() const;
 
  private:
   WindowBackend();
@@ -60,6 +61,8 @@ class WindowBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<FrameView> view_;
   std::unique_ptr<SpeakerDevice> speaker_;
+
+  double events_taken_at_ = -1;
 
   // Presentation
   std::uint64_t presented_version_ = 0;
