@@ -133,7 +133,7 @@ void Game::WaitForNext() {
 
     if (s_.ScoreCard[player][0] == PcName) {
       Pause(s_.PcDelay * 2);
-      s_.TurnEndKey.assign(1, 'N');  // (assign: GCC 12 misreads = "N" here as an overlap)
+      s_.TurnEndKey = "N";
       BlankAllDice();
     } else {
       WaitForTurnEndKey();
