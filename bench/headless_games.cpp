@@ -2,6 +2,7 @@
 // (board drawing, dice, banners and all), from start-up to the end of the last turn.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "game/Game.h"
@@ -35,6 +36,10 @@ int main() {
   std::vector<ScriptToken> script;
   ScriptError script_error;
   ParseScript(GameScript(), script, script_error);
+  // Every game ends on the list screen and writes its high-score file: keep it out of the way.
+  const auto dir = std::filesystem::temp_directory_path() / "pentoro-bench-games";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
   constexpr int kGames = 200;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kGames; ++i) {
