@@ -1,5 +1,7 @@
 #include "Harness.h"
 
+#include <gtest/gtest.h>
+
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +130,24 @@ Picture ReadPng(const fs::path& path) {
     picture.rgb[i] = (std::uint32_t{bytes[3 * i]} << 16) | (std::uint32_t{bytes[3 * i + 1]} << 8) |
                      bytes[3 * i + 2];
   return picture;
+}
+
+void ExpectMatchesGolden(const fs::path& png, const std::string& golden) {
+  const fs::path path = fs::path(PENTORO_TEST_DATA) / golden;
+  if (std::getenv("PENTORO_UPDATE_GOLDENS")) {
+    fs::copy_file(png, path, fs::copy_options::overwrite_existing);
+    return;
+  }
+  const Picture expected = ReadPng(path), actual = ReadPng(png);
+  ASSERT_GT(expected.width, 0) << "no golden " << path;
+  ASSERT_EQ(actual.width, expected.width) << golden;
+  ASSERT_EQ(actual.height, expected.height) << golden;
+  EXPECT_TRUE(actual.rgb == expected.rgb) << png << " differs from " << path;
+}
+
+void ExpectProbes(const Picture& picture, std::initializer_list<Probe> probes) {
+  for (const Probe& p : probes)
+    EXPECT_EQ(picture.At(p.x, p.y), p.rgb) << p.what << " at (" << p.x << ", " << p.y << ")";
 }
 
 }  // namespace scenario

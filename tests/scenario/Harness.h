@@ -47,4 +47,16 @@ Picture ReadPng(const std::filesystem::path& path);
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// Compares the PNG `png` with the golden tests/data/`golden`, pixel for pixel. With
+// PENTORO_UPDATE_GOLDENS set, rewrites the golden instead (look at it before committing).
+void ExpectMatchesGolden(const std::filesystem::path& png, const std::string& golden);
+
+// A pixel whose colour is worked out by hand from the coordinates the game draws with.
+struct Probe {
+  int x, y;
+  std::uint32_t rgb;
+  const char* what;
+};
+void ExpectProbes(const Picture& picture, std::initializer_list<Probe> probes);
+
 }  // namespace scenario

@@ -13,6 +13,7 @@
 
 #include "Harness.h"
 
+using scenario::ExpectProbes;
 using scenario::Picture;
 using scenario::ReadFile;
 using scenario::ReadPng;
@@ -218,34 +219,14 @@ TEST_P(TwoHumans, ListScreenAndFile) {
 TEST_P(TwoHumans, MatchesGoldenPicture) {
   const Result run = Run();
   ASSERT_EQ(run.status, 0);
-  const fs::path golden =
-      fs::path(PENTORO_TEST_DATA) / ("high-scores-" + std::string(GetParam().adapter) + ".png");
-  if (std::getenv("PENTORO_UPDATE_GOLDENS")) {
-    fs::copy_file(run.File("out.png"), golden, fs::copy_options::overwrite_existing);
-    GTEST_SKIP() << "golden rewritten: " << golden;
-  }
-  const Picture expected = ReadPng(golden);
-  const Picture actual = ReadPng(run.File("out.png"));
-  ASSERT_EQ(actual.width, expected.width);
-  ASSERT_EQ(actual.height, GetParam().height);
-  ASSERT_EQ(actual.height, expected.height);
-  EXPECT_TRUE(actual.rgb == expected.rgb) << "differs from " << golden;
+  EXPECT_EQ(ReadPng(run.File("out.png")).height, GetParam().height);
+  scenario::ExpectMatchesGolden(run.File("out.png"),
+                                "high-scores-" + std::string(GetParam().adapter) + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, TwoHumans,
                          ::testing::Values(AdapterCase{"ega", 350}, AdapterCase{"cga", 200}),
                          [](const auto& info) { return std::string(info.param.adapter); });
-
-struct Probe {
-  int x, y;
-  std::uint32_t rgb;
-  const char* what;
-};
-
-void ExpectProbes(const Picture& picture, std::initializer_list<Probe> probes) {
-  for (const Probe& p : probes)
-    EXPECT_EQ(picture.At(p.x, p.y), p.rgb) << p.what << " at (" << p.x << ", " << p.y << ")";
-}
 
 // Colours of the text cell (row, column) of a picture with `cell_height`-pixel rows.
 std::set<std::uint32_t> Ink(const Picture& p, int row, int column, int cell_height) {

@@ -18,15 +18,7 @@ const std::string kMarked = "1Ann<Enter>n<dice 1 2 3 4 5>R<dice 6 6>24";
 const std::string kBanner = "1Ann<Enter>n<dice 1 2 3 4 5>RSCN<dice 5 5 5 5 5>R<wait 1>";
 
 void ExpectGolden(const Result& run, const std::string& name) {
-  const std::filesystem::path golden = std::filesystem::path(PENTORO_TEST_DATA) / name;
-  if (std::getenv("PENTORO_UPDATE_GOLDENS")) {
-    std::filesystem::copy_file(run.File("shot.png"), golden,
-                               std::filesystem::copy_options::overwrite_existing);
-    return;
-  }
-  const Picture expected = ReadPng(golden), actual = ReadPng(run.File("shot.png"));
-  ASSERT_EQ(actual.height, expected.height) << name;
-  EXPECT_TRUE(actual.rgb == expected.rgb) << "differs from " << golden;
+  scenario::ExpectMatchesGolden(run.File("shot.png"), name);
 }
 
 Result Shot(const std::string& keys, const char* adapter) {

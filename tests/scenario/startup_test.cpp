@@ -6,6 +6,7 @@
 
 #include "Harness.h"
 
+using scenario::ExpectProbes;
 using scenario::Picture;
 using scenario::ReadPng;
 using scenario::Result;
@@ -66,34 +67,13 @@ TEST_P(StartBoard, ShowsTitleCardLegendAndCountPrompt) {
 TEST_P(StartBoard, MatchesGoldenPicture) {
   const Result run = RunPentoro("", {"--adapter", GetParam().adapter, "--seed", "1"});
   ASSERT_EQ(run.status, 0);
-  const std::filesystem::path golden = std::filesystem::path(PENTORO_TEST_DATA) /
-                                       ("start-" + std::string(GetParam().adapter) + ".png");
-  if (std::getenv("PENTORO_UPDATE_GOLDENS")) {
-    std::filesystem::copy_file(run.File("out.png"), golden,
-                               std::filesystem::copy_options::overwrite_existing);
-    GTEST_SKIP() << "golden rewritten: " << golden;
-  }
-  const Picture expected = ReadPng(golden);
-  const Picture actual = ReadPng(run.File("out.png"));
-  ASSERT_EQ(actual.width, expected.width);
-  ASSERT_EQ(actual.height, expected.height);
-  EXPECT_TRUE(actual.rgb == expected.rgb) << "differs from " << golden;
+  scenario::ExpectMatchesGolden(run.File("out.png"),
+                                "start-" + std::string(GetParam().adapter) + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, StartBoard,
                          ::testing::Values(AdapterCase{"ega", 9, 350}, AdapterCase{"cga", 2, 200}),
                          [](const auto& info) { return std::string(info.param.adapter); });
-
-struct Probe {
-  int x, y;
-  std::uint32_t rgb;
-  const char* what;
-};
-
-void ExpectProbes(const Picture& picture, std::initializer_list<Probe> probes) {
-  for (const Probe& p : probes)
-    EXPECT_EQ(picture.At(p.x, p.y), p.rgb) << p.what << " at (" << p.x << ", " << p.y << ")";
-}
 
 constexpr std::uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kGreen = 0x00AA00, kGrey = 0xAAAAAA,
                         kDark = 0x555555, kCyan = 0x55FFFF, kWhite = 0xFFFFFF;
