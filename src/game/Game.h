@@ -18,6 +18,8 @@ inline const text PcName = "PC    ";
 // The numeric value of a text: blanks and NULs ignored, an optional sign, then digits;
 // anything else ends the number.
 double Val(const text& t);
+// The same in 64-bit integers, saturating (the high-score file's fields).
+std::int64_t WholeValue(const text& t);
 // A number as the game prints it: a blank for the sign (or "-"), then the digits.
 text NumberText(double value);
 // `t` padded on the right with blanks to `width` characters.
@@ -108,7 +110,8 @@ class Game {
   void StepSpeed();
   void ToggleMessages();
   void ToggleMouse();
-  void DosShell();
+  void DosShell();  // screen/Shell.cpp
+  void RunCommandInterpreter();
 
   // ---- helpers shared by the routines
   // A filled box in board space: y values are scaled by YScale (in double, handed on as a

@@ -20,27 +20,6 @@ text Field(const text& entry, std::size_t index) {
   return PadRight(entry, 30).substr(index * 10, 10);
 }
 
-// The whole value of a field, read like Val (blanks and NULs ignored, an optional sign, then
-// digits; anything else ends the number) but in 64-bit integers, saturating.
-std::int64_t WholeValue(const text& t) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t value = 0;
-  bool negative = false, started = false;
-  for (const char c : t) {
-    if (c == ' ' || c == '\0') continue;
-    if (!started && (c == '-' || c == '+')) {
-      negative = c == '-';
-      started = true;
-      continue;
-    }
-    if (c < '0' || c > '9') break;
-    started = true;
-    const int digit = c - '0';
-    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
-  }
-  return negative ? -value : value;
-}
-
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();

@@ -5,7 +5,8 @@
 
 namespace pentoro {
 
-double Val(const text& t) {
+std::int64_t WholeValue(const text& t) {
+  constexpr std::int64_t kMax = INT64_MAX;
   std::int64_t value = 0;
   bool negative = false, started = false;
   for (const char c : t) {
@@ -17,10 +18,13 @@ double Val(const text& t) {
     }
     if (c < '0' || c > '9') break;
     started = true;
-    if (value < INT64_MAX / 10 - 10) value = value * 10 + (c - '0');
+    const int digit = c - '0';
+    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
   }
-  return static_cast<double>(negative ? -value : value);
+  return negative ? -value : value;
 }
+
+double Val(const text& t) { return static_cast<double>(WholeValue(t)); }
 
 text NumberText(double value) {
   const long long whole = std::llrint(value);
