@@ -23,10 +23,7 @@ void Game::EndOfGame() {
     if (loop_.BestTotal != loop_.TieTotal) {
       AnnounceWinner();
     } else {
-      Box(220, 13, 340, 29, s_.FillCyan);
-      SetTextColor(11);
-      PrintAt(2, 29, "  Tie score   ");
-      SetTextColor(2);
+      ShowMessage("  Tie score   ", s_.FillCyan, 11);
       Pause(1.5);
     }
     loop_.TieTotal = 0;

@@ -124,10 +124,9 @@ class Game {
   // A pause: WaitUntil := clock + seconds, then wait (key traps run meanwhile) until that
   // much time has passed.
   void Pause(double seconds);
-  // A 14-character message in the message field: a warning (red box, colour 4) or a notice
-  // (cyan box, colour 11).
-  void ShowWarning(const text& message);
-  void ShowNotice(const text& message);
+  // A 14-character message in the message field at (2, 29): the box in `fill` (FillRed for a
+  // warning, FillCyan for a notice), the text in `colour` (4 or 11), then colour 2 again.
+  void ShowMessage(const text& message, single fill, single colour);
   // The five dice are all alike.
   bool FiveAlike() const;
   int DiceSum() const;

@@ -156,10 +156,7 @@ void Game::WaitForNext() {
       if (Is(key, "\x1b", "Q", "q")) {
         ConfirmQuit();
       } else {
-        Box(220, 13, 340, 29, s_.FillRed);
-        SetTextColor(4);
-        PrintAt(2, 29, " Bad key code ", true);
-        SetTextColor(2);
+        ShowMessage(" Bad key code ", s_.FillRed, 4);
         if (s_.SoundOn == 1) Beep();
       }
       WaitForTurnEndKey();

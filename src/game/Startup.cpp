@@ -100,22 +100,12 @@ void Game::Pause(double seconds) {
   }
 }
 
-void Game::ShowWarning(const text& message) {
-  Box(220, 13, 340, 29, s_.FillRed);
+void Game::ShowMessage(const text& message, single fill, single colour) {
+  Box(220, 13, 340, 29, fill);
   pc_.Locate(2, 29);
-  SetTextColor(4);
+  SetTextColor(colour);
   pc_.Print(message, true);
   SetTextColor(2);
-  s_.MessagePending = 1;
-}
-
-void Game::ShowNotice(const text& message) {
-  Box(220, 13, 340, 29, s_.FillCyan);
-  pc_.Locate(2, 29);
-  SetTextColor(11);
-  pc_.Print(message, true);
-  SetTextColor(2);
-  s_.MessagePending = 1;
 }
 
 double Game::ElapsedSince(double start) {

@@ -100,10 +100,7 @@ void Game::DispatchCommand() {
       ToggleMark(key[0] - '0');
     } else {
       s_.MessagePending = 1;
-      Box(220, 13, 340, 29, s_.FillRed);
-      SetTextColor(4);
-      PrintAt(2, 29, " Bad key code ", true);
-      SetTextColor(2);
+      ShowMessage(" Bad key code ", s_.FillRed, 4);
       if (s_.SoundOn == 1) Beep();
     }
     return;

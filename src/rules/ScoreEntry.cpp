@@ -66,20 +66,14 @@ void Game::EnterScore() {
   } else if (key == "\x1b" || key == "Q" || key == "q") {
     ConfirmQuit();
   } else {
-    Box(220, 13, 340, 29, s_.FillRed);
-    SetTextColor(4);
-    PrintAt(2, 29, "Bad score code", true);
-    SetTextColor(2);
+    ShowMessage("Bad score code", s_.FillRed, 4);
     if (s_.SoundOn == 1) Beep();
     s_.MessagePending = 1;
   }
 
   if (s_.IllegalMove == 1) {
-    Box(220, 13, 340, 29, s_.FillRed);
     s_.IllegalMove = 0;
-    SetTextColor(4);
-    PrintAt(2, 29, " Illegal move ", true);
-    SetTextColor(2);
+    ShowMessage(" Illegal move ", s_.FillRed, 4);
     if (s_.SoundOn == 1) Beep();
     s_.MessagePending = 1;
     s_.ScoreDone = 0;
@@ -88,10 +82,7 @@ void Game::EnterScore() {
 
 void Game::ShowBoxFull() {
   if (s_.SoundOn == 1) Beep();  // before the message, unlike the other two warnings
-  Box(220, 13, 340, 29, s_.FillRed);
-  SetTextColor(4);
-  PrintAt(2, 29, "   Box full   ", true);
-  SetTextColor(2);
+  ShowMessage("   Box full   ", s_.FillRed, 4);
 }
 
 void Game::UndoScore() {

@@ -53,11 +53,7 @@ void Game::StepSpeed() {
   const SpeedStep& step = kSpeedSteps[static_cast<std::size_t>(s_.SpeedLevel)];
   s_.SpeedNotice = step.notice;
   s_.PcDelay = step.delay_seconds;
-  Box(220, 13, 340, 29, s_.FillCyan);
-  pc_.Locate(2, 29);
-  SetTextColor(11);
-  pc_.Print(s_.SpeedNotice, true);
-  SetTextColor(2);
+  ShowMessage(s_.SpeedNotice, s_.FillCyan, 11);
   s_.MessagePending = 1;
   pc_.Locate(static_cast<int>(s_.SpeedCursorRow), static_cast<int>(s_.SpeedCursorColumn));
 }
