@@ -1,5 +1,6 @@
-// Headless games per second: a scripted 13-round game of one human player, run in-process
-// (board drawing, dice, banners and all), from start-up to the end of the last turn.
+// Headless games per second, run in-process with the board drawn as in play (dice, banners,
+// the list screen): a scripted 13-round game of one human player, and a game of the computer
+// alone at its fastest speed.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,32 @@ std::string GameScript() {
   return keys;
 }
 
+// Runs `games` games of `script` and returns games per second.
+double GamesPerSecond(const Fonts& fonts, const std::vector<ScriptToken>& script, int games) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < games; ++i) {
+    HeadlessOptions options;
+    options.idle_seconds = 0;
+    HeadlessBackend backend(script, options);
+    MachineConfig config;
+    config.seed = static_cast<std::uint64_t>(i);
+    Platform pc(backend, fonts, config);
+    Game game(pc);
+    try {
+      game.ProgramEntry();
+    } catch (const RunEnd&) {
+    }
+  }
+  return games / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<ScriptToken> Parse(const std::string& text) {
+  std::vector<ScriptToken> script;
+  ScriptError error;
+  ParseScript(text, script, error);
+  return script;
+}
+
 }  // namespace
 
 int main() {
@@ -33,31 +60,14 @@ int main() {
     std::printf("headless games: %s\n", error.c_str());
     return 1;
   }
-  std::vector<ScriptToken> script;
-  ScriptError script_error;
-  ParseScript(GameScript(), script, script_error);
   // Every game ends on the list screen and writes its high-score file: keep it out of the way.
   const auto dir = std::filesystem::temp_directory_path() / "pentoro-bench-games";
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  constexpr int kGames = 200;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kGames; ++i) {
-    HeadlessOptions options;
-    options.idle_seconds = 0;
-    HeadlessBackend backend(script, options);
-    MachineConfig config;
-    config.seed = static_cast<std::uint64_t>(i);
-    Platform pc(backend, *fonts, config);
-    Game game(pc);
-    try {
-      game.ProgramEntry();
-    } catch (const RunEnd&) {
-    }
-  }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("headless 13-round one-player games: %.1f games/s (%d games in %.2f s)\n",
-              kGames / seconds, kGames, seconds);
+  std::printf("headless 13-round one-player games: %.1f games/s\n",
+              GamesPerSecond(*fonts, Parse(GameScript()), 200));
+  // Four steps of the speed key from Normal reach Fastest (no pauses).
+  std::printf("headless games of the computer alone, fastest speed: %.1f games/s\n",
+              GamesPerSecond(*fonts, Parse("1PC<Enter><F3><F3><F3><F3>"), 200));
   return 0;
 }
