@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace pentoro {
 
@@ -49,6 +50,12 @@ class Backend {
   virtual void PointerVisibility(bool visible) { (void)visible; }
   // A face queued by the script (<dice ...>) for the next face draw, if any.
   virtual std::optional<int> QueuedFace() { return std::nullopt; }
+
+  // While the command interpreter runs, a key read is made only once its output has been
+  // quiet for this many seconds of real time (0: at every turn of the interpreter's loop).
+  virtual double InterpreterQuietSeconds() const { return 0; }
+  // The command interpreter `program` has been started.
+  virtual void InterpreterStarted(const std::string& program) { (void)program; }
 };
 
 }  // namespace pentoro

@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/CommandInterpreter.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +99,7 @@ void Platform::EnableKeyTrap(int key_number) {
 }
 
 int Platform::MatchTrap(const KeyEvent& key) const {
+  if (interpreter_ || traps_held_) return 0;
   // Function keys F1..F10 are trap numbers 1..10 whatever the shift state.
   if (key.text.size() == 2 && key.text[0] == '\0') {
     const int code = static_cast<unsigned char>(key.text[1]);
@@ -117,6 +120,12 @@ int Platform::MatchTrap(const KeyEvent& key) const {
 bool Platform::WouldTrap(const KeyEvent& key) const { return MatchTrap(key) != 0; }
 
 void Platform::PressKey(const KeyEvent& key) {
+  if (interpreter_) {
+    if (key.text.empty()) return;
+    interpreter_->TypeKey(key);
+    ++keys_typed_;
+    return;
+  }
   if (const int n = MatchTrap(key)) {
     pending_traps_.push_back(n);
     return;
@@ -200,6 +209,51 @@ void Platform::Sound(double freq_hz, double duration_ticks) {
   const double duration_seconds = std::max(0.0, duration_ticks) * kTickSeconds;
   speaker_busy_until_ = backend_.Seconds() + duration_seconds;
   backend_.ToneStarted(freq_hz, duration_ticks, duration_seconds);
+}
+
+// ---- command interpreter
+
+bool Platform::RunCommandInterpreter() {
+  const std::string program = ChooseCommandInterpreter();
+  std::string error;
+  std::unique_ptr<CommandInterpreter> shell = CommandInterpreter::Start(program, error);
+  if (!shell) return false;
+  backend_.InterpreterStarted(program);
+  shell->Screen().Seed(fb_.TextDump(), fb_.CursorRow(), fb_.CursorColumn());
+
+  struct Running {
+    Platform& pc;
+    ~Running() { pc.interpreter_ = nullptr; }
+  } running{*this};
+  interpreter_ = shell.get();
+  for (const std::string& text : keys_) shell->TypeKey(KeyEvent{text, 0, 0});
+  keys_.clear();
+
+  // The loop takes the interpreter's output, shows it, and makes key reads as the back end
+  // wants them: the window at every turn (sleeping at most kPollSeconds on its events), the
+  // headless run only once the output has been quiet for a while, so that each scripted key
+  // is typed when the interpreter waits for input and snapshots show what it printed.
+  constexpr double kPollSeconds = 0.01;
+  using Clock = std::chrono::steady_clock;
+  const double quiet_needed = backend_.InterpreterQuietSeconds();
+  Clock::time_point last_activity = Clock::now();
+  const auto quiet_for = [&] {
+    return std::chrono::duration<double>(Clock::now() - last_activity).count();
+  };
+  for (;;) {
+    if (shell->Service(std::max(0.0, quiet_needed - quiet_for()))) last_activity = Clock::now();
+    if (shell->Screen().Changed()) shell->Screen().Draw(fb_);
+    if (shell->Exited()) return true;
+    if (quiet_for() < quiet_needed) continue;
+    keys_typed_ = 0;
+    backend_.Pump(*this, PollKind::kKeyRead);
+    if (keys_typed_ > 0) {
+      backend_.KeyTaken(*this);
+      last_activity = Clock::now();
+    } else {
+      backend_.NothingNew(*this, PollKind::kKeyRead, backend_.Seconds() + kPollSeconds);
+    }
+  }
 }
 
 // ---- date and files

@@ -20,6 +20,8 @@
 
 namespace pentoro {
 
+class CommandInterpreter;
+
 enum class Adapter { kEga, kCga, kMda };
 
 struct MachineConfig {
@@ -103,6 +105,14 @@ class Platform {
   std::unique_ptr<RecordFile> OpenRecordFile(const std::string& path, std::size_t record_length);
   void ReportProblem(const std::string& line);  // the line as it stands, on standard error
 
+  // ---- command interpreter: runs it on an 80x25 terminal shown in text mode 0 until it
+  // ends; every key, function keys and Alt+Space included, goes to it meanwhile, and keys
+  // waiting in the buffer are typed into it first. Starts from the text on the screen and the
+  // cursor where it stands. False, with the display untouched, when it could not be started.
+  bool RunCommandInterpreter();
+  // While held, trapped keys arrive at key reads as plain keys and run no handler.
+  void HoldKeyTraps(bool held) { traps_held_ = held; }
+
   // Ends the program with `status` (unwinds through the game as RunEnd).
   [[noreturn]] void EndProgram(int status);
 
@@ -133,6 +143,9 @@ class Platform {
   };
 
   Backend& backend_;
+  CommandInterpreter* interpreter_ = nullptr;  // while one runs
+  int keys_typed_ = 0;                         // keys typed into it
+  bool traps_held_ = false;
   Framebuffer fb_;
   MachineConfig config_;
   Random random_;

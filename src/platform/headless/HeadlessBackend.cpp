@@ -176,6 +176,8 @@ std::optional<int> HeadlessBackend::QueuedFace() {
   return face;
 }
 
+void HeadlessBackend::InterpreterStarted(const std::string& program) { Trace("shell " + program); }
+
 void HeadlessBackend::WriteSnapshot(Platform& pc, const ScriptToken& token) {
   std::string error;
   bool ok = true;

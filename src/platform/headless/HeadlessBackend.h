@@ -40,6 +40,15 @@ class HeadlessBackend : public Backend {
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void ModeSelected(int mode, int draw_page, int shown_page) override;
   std::optional<int> QueuedFace() override;
+  double InterpreterQuietSeconds() const override { return kInterpreterQuietSeconds; }
+  void InterpreterStarted(const std::string& program) override;
+
+  // While the command interpreter runs, a key read (which may type the script's next key, and
+  // which takes snapshots and counts idle time when it finds none) is made only after the
+  // interpreter has printed nothing for this long in real time: each key then reaches it
+  // while it waits for input, after the echo of the key before, and a snapshot shows what it
+  // printed. Keys a program takes without printing anything follow each other at this pace.
+  static constexpr double kInterpreterQuietSeconds = 0.2;
 
  private:
   void Consume();

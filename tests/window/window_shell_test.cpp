@@ -1,0 +1,128 @@
+// The shell in the real window: Alt+Space from the keyboard opens the command interpreter,
+// typed keys reach it, exit brings the board back, and ending the game while it runs leaves
+// no interpreter behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "X11Session.h"
+#include "platform/window/Letterbox.h"
+
+namespace {
+
+using namespace x11session;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Mode pixels whose colour differs from the window's picture, sampled at the centre of each
+// mode pixel's area through the window's letterbox.
+int PixelsDiffering(const Image& window, const Image& mode) {
+  const pentoro::PixelRect r =
+      pentoro::Letterbox(window.width, window.height, mode.width, mode.height).Picture();
+  int differing = 0;
+  for (int y = 0; y < mode.height; ++y) {
+    for (int x = 0; x < mode.width; ++x) {
+      const unsigned char* w = window.At(r.x + static_cast<int>((x + 0.5) * r.w / mode.width),
+                                         r.y + static_cast<int>((y + 0.5) * r.h / mode.height));
+      const unsigned char* m = mode.At(x, y);
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(w[c] - m[c]) > 64) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return differing;
+}
+
+class WindowShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string tool = MissingTool(); !tool.empty())
+      GTEST_SKIP() << tool << " is not installed";
+    ASSERT_FALSE(dir_.Path().empty());
+    x_ = std::make_unique<Xvfb>();
+    ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
+    Launch launch;
+    launch.argv = {PENTORO_BINARY, "--seed", "1"};
+    launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"COMSPEC", "/bin/sh"}, {"DISPLAY", x_->Display()}};
+    launch.cwd = dir_.Path().string();
+    launch.stderr_path = dir_ / "stderr.txt";
+    game_ = std::make_unique<Child>(launch);
+    WaitFor([&] { return !(window_ = x_->FindWindow("PC-Pentoro")).empty() || !game_->Running(); },
+            30, 0.1);
+    ASSERT_FALSE(window_.empty()) << "no window; stderr: " << ReadText(dir_ / "stderr.txt");
+  }
+
+  // The picture of a headless run of the same game on `keys`.
+  Image Headless(const std::string& keys) {
+    const std::string png = dir_ / "headless.png";
+    const std::string command = "cd '" + dir_.Path().string() + "' && COMSPEC=/bin/sh '" +
+                                PENTORO_BINARY + "' --headless --seed 1 --keys '" + keys +
+                                "' --screenshot '" + png + "'";
+    EXPECT_TRUE(Shell(command).first) << command;
+    return ReadImage(png).value_or(Image{});
+  }
+
+  // Waits until the window shows `expected`; the pixels differing at the last look.
+  int WaitForPicture(const Image& expected, double seconds) {
+    int differing = -1;
+    WaitFor(
+        [&] {
+          if (const std::optional<Image> shot = Screenshot(*x_, window_, dir_ / "window.xwd"))
+            differing = PixelsDiffering(*shot, expected);
+          return differing == 0;
+        },
+        seconds, 0.2);
+    return differing;
+  }
+
+  void Keys(const std::string& xdotool_args) {
+    ASSERT_TRUE(x_->Run("xdotool windowfocus --sync " + window_).first);
+    ASSERT_TRUE(x_->Run("xdotool " + xdotool_args).first) << xdotool_args;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Xvfb> x_;
+  std::unique_ptr<Child> game_;
+  std::string window_;
+};
+
+TEST_F(WindowShellTest, AltSpaceOpensTheInterpreterAndExitBringsTheBoardBack) {
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>"), 20), 0);
+  Keys("key alt+space");
+  const Image shell = Headless("<wait 6><Alt+Space>");
+  ASSERT_EQ(shell.height, 350);
+  EXPECT_EQ(WaitForPicture(shell, 10), 0) << "the interpreter's prompt in text mode";
+
+  Keys("type --delay 60 exit");
+  Keys("key Return");
+  EXPECT_EQ(WaitForPicture(Headless("<wait 6><Alt+Space>exit<Enter>"), 10), 0);
+  EXPECT_TRUE(game_->Running());
+  EXPECT_EQ(game_->Stop(), 0);
+}
+
+TEST_F(WindowShellTest, EndingTheGameWhileTheInterpreterRunsEndsTheInterpreter) {
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>"), 20), 0);
+  Keys("key alt+space");
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6><Alt+Space>"), 10), 0);
+  // Function keys go to the interpreter too (Ctrl+U then drops them from the line). Then it
+  // tells its process number and becomes a program that neither hangs up nor reads input.
+  Keys("key F2 F1 ctrl+u");
+  Keys("type --delay 40 \"trap '' HUP; echo \\$\\$ >pid; exec sleep 100\"");
+  Keys("key Return");
+  const std::string pid_file = dir_ / "pid";
+  ASSERT_TRUE(WaitFor([&] { return ReadText(pid_file).find('\n') != std::string::npos; }, 10));
+  const pid_t pid = std::stoi(ReadText(pid_file));
+  ASSERT_EQ(kill(pid, 0), 0);
+
+  EXPECT_EQ(game_->Stop(), 0);  // SIGTERM reaches the game as closing the window does
+  EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 5)) << "the interpreter is still there";
+}
+
+}  // namespace
