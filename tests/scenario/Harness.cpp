@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -91,10 +92,16 @@ Result RunPentoro(const Options& options) {
     std::ofstream script(run.dir / "script.txt", std::ios::binary);
     script << options.keys;
   }
-  std::string command = "cd " + Quote(run.dir.string()) + " && " + Quote(PENTORO_BINARY) +
+  // Alt+Space starts the command interpreter: unless a test names one, it is a program that
+  // exits at once, so no run ever types into an interactive shell by accident.
+  const std::string comspec = std::getenv("COMSPEC") ? "" : "COMSPEC=/bin/true ";
+  std::string command = "cd " + Quote(run.dir.string()) + " && " + comspec + Quote(PENTORO_BINARY) +
                         " --headless --script script.txt --dump-text out.txt"
                         " --dump-state out.json --trace out.trace";
   if (options.screenshot) command += " --screenshot out.png";
+  // Every run is reproducible: a fixed seed unless the test gives its own.
+  if (std::find(options.args.begin(), options.args.end(), "--seed") == options.args.end())
+    command += " --seed 1";
   for (const std::string& arg : options.args) command += " " + Quote(arg);
   command += " 2> stderr.txt";
   const int raw = std::system(command.c_str());

@@ -203,13 +203,15 @@ TEST(Shell, AClickOnTheTopEdgeOpensIt) {
 
 TEST(Shell, DuringTheComputersTurnTheTurnGoesOnAfterwards) {
   const Interpreter shell("/bin/sh");
-  // Four seconds in, the computer's remark stands in its box.
+  // Four seconds in (with these dice), the computer's remark stands in its box; (222, 83) is
+  // inside the box and outside the remark's text cells.
   const Result run =
-      RunPentoro("1PC<Enter><wait 4><shot before.png><Alt+Space>" + kExit + "<shot after.png>");
+      RunPentoro("1PC<Enter><wait 4><shot before.png><Alt+Space>" + kExit + "<shot after.png>",
+                 {"--seed", "1"});
   ASSERT_EQ(run.status, 0) << run.stderr_text;
   EXPECT_EQ(run.Events("shell").size(), 1u);
-  ASSERT_EQ(ReadPng(run.File("before.png")).At(280, 90), kCyan);
-  EXPECT_EQ(ReadPng(run.File("after.png")).At(280, 90), kDarkGrey)
+  ASSERT_EQ(ReadPng(run.File("before.png")).At(222, 83), kCyan);
+  EXPECT_EQ(ReadPng(run.File("after.png")).At(222, 83), kDarkGrey)
       << "the remark box is empty after the redraw";
   // The computer's game played on to its end: all thirteen boxes written.
   for (int row = 1; row <= 13; ++row)
