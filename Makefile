@@ -4,8 +4,9 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX     ?= /usr/local
 
-.PHONY: all run test test-sanitize bench format format-check clean bootstrap build build-asan
+.PHONY: all run test test-sanitize install bench format format-check clean bootstrap build build-asan
 
 all: build
 
@@ -30,6 +31,10 @@ test-sanitize: build-asan
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE window
 
+# Builds, then installs into PREFIX (DESTDIR=... stages the files for a package).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 bench: build
 	bench/run $(BUILD)
 
@@ -41,3 +46,9 @@ format-check:
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)
+
+# Fuzzing (clang++ and libFuzzer): every fuzz target for FUZZ_SECONDS, see fuzz/run.
+FUZZ_SECONDS ?= 30
+.PHONY: fuzz
+fuzz: bootstrap
+	fuzz/run $(FUZZ_SECONDS)

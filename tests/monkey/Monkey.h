@@ -1,0 +1,71 @@
+// Random play: seeded scripts of every kind of key and click, run headless on the pentoro
+// binary in a fresh directory each, and the checks of the game's invariants on what a run
+// leaves behind (exit status, standard error, the state dump and pentoro.cnf).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace monkey {
+
+enum class Adapter { kEga, kCga };
+
+// One run: the flags given to the game besides the fixed ones of the runner, the script as
+// tokens of the headless script language, and the high-score file placed beforehand.
+struct Case {
+  std::string name;                // "ega-17"; also the file name of a kept case
+  std::vector<std::string> flags;  // --seed, --adapter, --max-time, --idle, ...
+  std::vector<std::string> tokens;
+  std::optional<std::string> cnf;  // bytes of pentoro.cnf before the run (none: no file)
+
+  std::string Script() const;  // the tokens, blank-separated, a few to a line
+};
+
+// The same seed and adapter always give the same case.
+Case Generate(std::uint64_t seed, Adapter adapter);
+
+struct RunOptions {
+  double wall_seconds = 60;  // a run still going after this is killed and counts as a hang
+  std::string comspec = "/bin/true";
+};
+
+struct RunResult {
+  int status = -1;    // exit status; -1 when killed by a signal
+  int signal = 0;     // the signal that ended it, if any
+  bool hung = false;  // killed after RunOptions::wall_seconds
+  double wall_seconds = 0;
+  std::string stderr_text;
+  std::string state_text;          // the --dump-state file as written (empty: none)
+  std::optional<std::string> cnf;  // pentoro.cnf after the run
+};
+
+// Runs `binary` headless on `c` in a new temporary directory, which is removed afterwards.
+RunResult Run(const std::string& binary, const Case& c, const RunOptions& options = {});
+
+// Everything wrong with a run, one line each; empty when the run kept every invariant.
+std::vector<std::string> Check(const Case& c, const RunResult& run);
+
+// The invariants of one state dump (part of Check, exposed for tests). `stopped` says the run
+// was cut at the time cap, so it may have stopped in the middle of a command.
+std::vector<std::string> CheckState(const nlohmann::json& state, bool stopped);
+
+// The file after a run against the one before it (none: there was no file).
+std::vector<std::string> CheckHighScoreFile(const std::optional<std::string>& before,
+                                            const std::optional<std::string>& after,
+                                            const nlohmann::json& state);
+
+// A kept case is DIR/NAME.script, DIR/NAME.flags (one line) and, if there was a file,
+// DIR/NAME.cnf.
+void Save(const Case& c, const std::filesystem::path& dir);
+Case Load(const std::filesystem::path& script_path);
+
+// Drops tokens from a failing case while it still fails with the same first fault (the text
+// of the first failure up to its first colon); returns the smallest case found.
+Case Minimize(const std::string& binary, const Case& c, const RunOptions& options = {});
+
+}  // namespace monkey

@@ -1,0 +1,29 @@
+// Cases the random play once failed on, kept in tests/data/monkey (NAME.script, NAME.flags and
+// NAME.cnf when there was a high-score file): each must now run clean.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Monkey.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MonkeyRegression, KeptCasesRunClean) {
+  const fs::path dir = fs::path(PENTORO_TEST_DATA) / "monkey";
+  std::vector<fs::path> scripts;
+  if (fs::is_directory(dir))
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".script") scripts.push_back(e.path());
+  std::sort(scripts.begin(), scripts.end());
+  if (scripts.empty()) GTEST_SKIP() << "no kept cases in " << dir;
+  for (const fs::path& script : scripts) {
+    const monkey::Case c = monkey::Load(script);
+    const monkey::RunResult run = monkey::Run(PENTORO_BINARY, c);
+    for (const std::string& fault : monkey::Check(c, run)) ADD_FAILURE() << c.name << ": " << fault;
+  }
+}
+
+}  // namespace
