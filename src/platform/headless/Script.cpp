@@ -94,6 +94,30 @@ bool DecodeUtf8(const std::string& text, std::size_t at, char32_t& cp, std::size
   return true;
 }
 
+// Script text quoted in an error message, with control bytes written as escapes, so that the
+// message stays on one line and prints nothing invisible.
+std::string Quoted(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, ScriptError& error) {
@@ -157,7 +181,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
       for (std::size_t w = 1; w < words.size(); ++w) {
         int face = 0;
         if (!ParseInt(words[w], face) || face < 1 || face > 6)
-          return fail(token.position, "<dice ...> faces must be 1..6, not '" + words[w] + "'");
+          return fail(token.position,
+                      "<dice ...> faces must be 1..6, not '" + Quoted(words[w]) + "'");
         token.faces.push_back(face);
       }
     } else if (head == "shot" || head == "text" || head == "state") {
@@ -167,7 +192,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
       if (words.size() != 2) return fail(token.position, "<" + head + " FILE> needs one file name");
       token.file = words[1];
     } else {
-      return fail(token.position, "unknown token <" + body + ">");
+      return fail(token.position, "unknown token <" + Quoted(body) + ">");
     }
     tokens.push_back(token);
   }
