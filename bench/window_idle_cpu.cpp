@@ -1,6 +1,12 @@
 // Processor time the window front end uses while the game waits for a key: the game runs
-// under its own Xvfb, reaches the player-count prompt, and its CPU time is measured over ten
-// seconds of waiting. The goal is under 0.5% of one core.
+// under its own Xvfb, reaches the player-count prompt, and its CPU time over ten seconds of
+// waiting is compared with what a process that busy-waits for the same ten seconds uses. The
+// goal is under 0.5% of the busy-wait.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -13,21 +19,51 @@ namespace {
 constexpr double kSettleSeconds = 7;  // start-up and the reminder 5 s into the prompt
 constexpr double kMeasureSeconds = 10;
 
-// Percent of one core, or a negative value when the game could not be run.
-double IdleCpuPercent(const Xvfb& x, const std::string& audio_driver) {
+// A child process that spins on the clock for `seconds`; its processor seconds once it ends.
+class BusyWait {
+ public:
+  explicit BusyWait(double seconds) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    _exit(0);
+  }
+  double CpuSeconds() {
+    rusage usage{};
+    int status = 0;
+    if (pid_ <= 0 || wait4(pid_, &status, 0, &usage) != pid_) return -1;
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct IdleCpu {
+  double game_seconds = -1;  // negative when the game could not be run
+  double busy_seconds = -1;
+};
+
+IdleCpu MeasureIdleCpu(const Xvfb& x, const std::string& audio_driver) {
   TempDir dir;
   Launch launch;
   launch.argv = {PENTORO_BINARY, "--seed", "1"};
   launch.env = {{"DISPLAY", x.Display()}, {"SDL_AUDIODRIVER", audio_driver}};
   launch.cwd = dir.Path().string();
   Child game(launch);
-  if (!WaitFor([&] { return !x.FindWindow("PC-Pentoro").empty(); }, 30, 0.1)) return -1;
+  IdleCpu result;
+  if (!WaitFor([&] { return !x.FindWindow("PC-Pentoro").empty(); }, 30, 0.1)) return result;
   WaitFor([] { return false; }, kSettleSeconds);
   const double before = game.CpuSeconds();
+  BusyWait busy(kMeasureSeconds);
   WaitFor([] { return false; }, kMeasureSeconds);
   const double used = game.CpuSeconds() - before;
-  if (!game.Running()) return -1;
-  return 100.0 * used / kMeasureSeconds;
+  result.busy_seconds = busy.CpuSeconds();
+  if (game.Running()) result.game_seconds = used;
+  return result;
 }
 
 }  // namespace
@@ -45,14 +81,17 @@ int main() {
   int status = 0;
   // Without a sound device, and with SDL's dummy device (its thread pulls silence all along).
   for (const char* driver : {"none", "dummy"}) {
-    const double percent = IdleCpuPercent(x, driver);
-    if (percent < 0) {
+    const IdleCpu cpu = MeasureIdleCpu(x, driver);
+    if (cpu.game_seconds < 0 || cpu.busy_seconds <= 0) {
       std::printf("window idle CPU (audio %s): the game did not run\n", driver);
       status = 1;
       continue;
     }
-    std::printf("window idle CPU (audio %s): %.3f%% of one core over %.0f s (goal < 0.5%%)\n",
-                driver, percent, kMeasureSeconds);
+    std::printf(
+        "window idle CPU (audio %s): %.3f%% of a busy-wait's (%.1f ms against %.2f s over "
+        "%.0f s; goal < 0.5%%)\n",
+        driver, 100.0 * cpu.game_seconds / cpu.busy_seconds, cpu.game_seconds * 1000,
+        cpu.busy_seconds, kMeasureSeconds);
   }
   return status;
 }

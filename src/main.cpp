@@ -41,11 +41,13 @@ const char* kUsage =
     "  --trace FILE          headless: one line per event\n"
     "  --idle S              headless: idle seconds after which the run ends (default 2)\n"
     "  --max-time S          headless: virtual seconds after which the run stops (status 3)\n"
+    "  --record FILE         write the keys, clicks, waits and dice of the game to FILE as a\n"
+    "                        script, to report a bug (replay: --headless --script FILE)\n"
     "  --help, --version\n";
 
 struct Options {
   bool headless = false;
-  std::optional<std::string> keys, script_file;
+  std::optional<std::string> keys, script_file, record;
   MachineConfig machine;
   HeadlessOptions headless_options;
 };
@@ -151,6 +153,10 @@ Options ParseFlags(int argc, char** argv) {
        : flag == "--dump-state" ? o.headless_options.dump_state
                                 : o.headless_options.trace) = v;
       headless_only_given = true, headless_flag = flag;
+    } else if (flag == "--record") {
+      const std::string v = value();
+      if (v.empty()) UsageError("flag --record needs a file name");
+      o.record = v;
     } else if (flag == "--idle") {
       o.headless_options.idle_seconds = seconds(0, 1e9);
       headless_only_given = true, headless_flag = flag;
@@ -177,13 +183,28 @@ std::string ReadScript(const Options& o) {
   return text.str();
 }
 
-int RunGame(Game& game) {
+// Starts --record, and says how the recording replays: on the same date and machine.
+void StartRecording(Platform& pc, const Options& o) {
+  if (!o.record) return;
+  std::string error;
+  if (!pc.Record(*o.record, error)) UsageError("flag --record: " + error);
+  std::string machine;
+  if (o.machine.adapter == Adapter::kCga) machine += " --adapter cga";
+  if (!o.machine.mouse) machine += " --no-mouse";
+  std::fprintf(stderr,
+               "pentoro: recording to %s (replay: pentoro --headless --date %s%s --script %s)\n",
+               o.record->c_str(), pc.Date().c_str(), machine.c_str(), o.record->c_str());
+}
+
+int RunGame(Platform& pc, Game& game) {
+  int status = 0;
   try {
     game.ProgramEntry();
   } catch (const RunEnd& end) {
-    return end.status;
+    status = end.status;
   }
-  return 0;
+  pc.EndRecording();
+  return status;
 }
 
 }  // namespace
@@ -209,7 +230,8 @@ int main(int argc, char** argv) {
     Platform pc(backend, *fonts, options.machine);
     Game game(pc);
     backend.SetStateDumper([&game] { return game.DumpState(); });
-    const int status = RunGame(game);
+    StartRecording(pc, options);
+    const int status = RunGame(pc, game);
     backend.Finish(pc, status);
     return status;
   }
@@ -226,5 +248,6 @@ int main(int argc, char** argv) {
   }
   Platform pc(*window, *fonts, options.machine);
   Game game(pc);
-  return RunGame(game);
+  StartRecording(pc, options);
+  return RunGame(pc, game);
 }

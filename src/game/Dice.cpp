@@ -11,6 +11,7 @@ void Game::DrawFace() {
   const double r = pc_.Rnd();
   int face = static_cast<int>(std::floor(r * 6)) + 1;
   if (const std::optional<int> queued = pc_.QueuedFace()) face = *queued;
+  pc_.FaceDrawn(face);
   s_.DieValue[static_cast<std::size_t>(s_.DieIndex)] = static_cast<integer>(face);
 }
 

@@ -71,6 +71,12 @@ void Platform::MouseHide() {
 PointerState Platform::MouseState() {
   Poll(PollKind::kPointerRead);
   if (!config_.mouse) return {};
+  // The recording has a click where the game sees a button go down, so that a click the
+  // game never read is left out and one it read late is replayed where it took effect. Any
+  // button counts as a click to the game; the script has one kind.
+  if (recorder_ && pointer_.buttons != 0 && read_buttons_ == 0)
+    recorder_->Click(pointer_.x, pointer_.y, backend_.Seconds());
+  read_buttons_ = pointer_.buttons;
   return pointer_;
 }
 
@@ -124,15 +130,27 @@ void Platform::PressKey(const KeyEvent& key) {
     if (key.text.empty()) return;
     interpreter_->TypeKey(key);
     ++keys_typed_;
+    KeyReachedGame(key);
     return;
   }
   if (const int n = MatchTrap(key)) {
     pending_traps_.push_back(n);
+    KeyReachedGame(key);
     return;
   }
   if (key.text.empty()) return;
   if (static_cast<int>(keys_.size()) >= kKeyBufferSize) return;  // the BIOS buffer is full
   keys_.push_back(key.text);
+  KeyReachedGame(key);
+}
+
+void Platform::KeyReachedGame(const KeyEvent& key) {
+  if (!recorder_) return;
+  // A replayed <Alt+Space> is plain Alt: with Shift or Ctrl as well it would trap where this
+  // key did not, so such a key is left out.
+  const int shifts = keyflag::kLeftShift | keyflag::kRightShift | keyflag::kCtrl;
+  if (key.text == ExtendedKey(scan::kSpace) && (key.flags & shifts) != 0) return;
+  recorder_->Key(key, backend_.Seconds());
 }
 
 void Platform::CheckTraps() {
@@ -281,5 +299,18 @@ void Platform::ReportProblem(const std::string& line) {
 }
 
 void Platform::EndProgram(int status) { throw RunEnd{status}; }
+
+// ---- recording
+
+bool Platform::Record(const std::string& path, std::string& error) {
+  recorder_ = Recorder::Open(path, error);
+  return recorder_ != nullptr;
+}
+
+void Platform::EndRecording() {
+  if (!recorder_) return;
+  recorder_->Finish(backend_.Seconds());
+  recorder_.reset();
+}
 
 }  // namespace pentoro

@@ -17,6 +17,7 @@
 #include "platform/Keys.h"
 #include "platform/Random.h"
 #include "platform/RecordFile.h"
+#include "platform/Recorder.h"
 
 namespace pentoro {
 
@@ -95,6 +96,10 @@ class Platform {
   double Rnd();      // [0, 1)
   // A face the script queued for the next face draw (headless `<dice>`), if any.
   std::optional<int> QueuedFace() { return backend_.QueuedFace(); }
+  // The face a die was given, for the recording.
+  void FaceDrawn(int face) {
+    if (recorder_) recorder_->FaceDrawn(face);
+  }
 
   // ---- speaker: starts at once when silent, else when the tone sounding ends; returns when
   // the tone has started.
@@ -112,6 +117,13 @@ class Platform {
   bool RunCommandInterpreter();
   // While held, trapped keys arrive at key reads as plain keys and run no handler.
   void HoldKeyTraps(bool held) { traps_held_ = held; }
+
+  // ---- recording (--record): from now on the keys and clicks that reach the game, the waits
+  // between them and the faces drawn go to `path` as a script. False, with a one-line
+  // `error`, when the file cannot be written.
+  bool Record(const std::string& path, std::string& error);
+  // Writes the wait since the last input and closes the recording.
+  void EndRecording();
 
   // Ends the program with `status` (unwinds through the game as RunEnd).
   [[noreturn]] void EndProgram(int status);
@@ -131,6 +143,7 @@ class Platform {
 
  private:
   int MatchTrap(const KeyEvent& key) const;  // trap number or 0
+  void KeyReachedGame(const KeyEvent& key);
   void CheckTraps();
   void Poll(PollKind kind);
 
@@ -156,7 +169,9 @@ class Platform {
   long long last_clock_tick_ = -1;
   bool pointer_shown_ = false;
   PointerState pointer_;
+  int read_buttons_ = 0;  // the buttons the game's last pointer read returned
   int traps_run_ = 0;
+  std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace pentoro

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/Platform.h"
 #include "platform/window/FrameView.h"
@@ -48,6 +49,15 @@ int DefaultScale() {
   return std::max(1, std::min(by_width, by_height));
 }
 
+// Whether the machine has a graphics device that OpenGL could run on (a DRM render node, or
+// the proprietary NVIDIA driver's device).
+bool HasGraphicsDevice() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored))
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  return std::filesystem::exists("/dev/nvidiactl", ignored);
+}
+
 int ButtonBit(Uint8 sdl_button) {
   if (sdl_button == SDL_BUTTON_LEFT) return 1;
   if (sdl_button == SDL_BUTTON_RIGHT) return 2;
@@ -74,6 +84,13 @@ bool WindowBackend::Start(std::string& reason) {
   // Alt+Space must reach the game, not the desktop's window menu.
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Without a graphics device OpenGL is a software rasteriser that maps some 60 MB of code
+  // and presents slower than SDL's own software renderer, which draws the same picture into
+  // the window's shared-memory image. SDL_RENDER_DRIVER in the environment still decides.
+  if (!HasGraphicsDevice()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   {
     const QuietStderr quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -104,6 +121,11 @@ bool WindowBackend::Start(std::string& reason) {
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
+  if (const char* log = SDL_getenv("PENTORO_LATENCY_LOG"); log && *log) {
+    latency_log_ = std::fopen(log, "w");
+    if (!latency_log_) std::fprintf(stderr, "pentoro: cannot write %s\n", log);
+  }
+
   std::string no_sound;
   speaker_ = SpeakerDevice::Open(no_sound);
   if (!speaker_)
@@ -112,6 +134,7 @@ bool WindowBackend::Start(std::string& reason) {
 }
 
 WindowBackend::~WindowBackend() {
+  if (latency_log_) std::fclose(latency_log_);
   speaker_.reset();
   view_.reset();
   if (window_) SDL_DestroyWindow(window_);
@@ -132,9 +155,17 @@ void WindowBackend::Pump(Platform& pc, PollKind kind) {
 
 void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
   PresentIfChanged(pc);
-  double wake = next_tick_seconds;
-  if (PresentPending(pc)) wake = std::min(wake, next_present_);
-  SleepUntil(pc, wake);
+  // The game answers input between calls like this one: a key or click that came in after it
+  // last looked (a key read found the buffer empty, then a clock read), or a key it has just
+  // taken and reads the clock before drawing the answer to. Sleeping to the next tick then
+  // would delay the answer by up to a tick; skipping one sleep per input keeps the loop idle.
+  if (input_pending_) {
+    input_pending_ = false;
+  } else {
+    double wake = next_tick_seconds;
+    if (PresentPending(pc)) wake = std::min(wake, next_present_);
+    SleepUntil(pc, wake);
+  }
   TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
   PresentIfChanged(pc);
@@ -205,7 +236,7 @@ void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
     case SDL_TEXTINPUT:
       if (accept_text_) {
         for (const KeyEvent& key : MapTextInput(event.text.text, text_scan_, text_flags_))
-          pc.PressKey(key);
+          Deliver(pc, key);
       }
       break;
     case SDL_MOUSEMOTION:
@@ -222,6 +253,7 @@ void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         buttons_ |= bit;
         latched_buttons_ |= bit;
+        input_pending_ = true;
       } else {
         buttons_ &= ~bit;
       }
@@ -244,7 +276,7 @@ void WindowBackend::HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key) {
       break;
     case KeyAction::kDeliver:
       accept_text_ = false;
-      pc.PressKey(mapped.key);
+      Deliver(pc, mapped.key);
       break;
     case KeyAction::kSwallow:
       accept_text_ = false;
@@ -254,6 +286,31 @@ void WindowBackend::HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key) {
       if (!key.repeat) ToggleFullScreen();
       break;
   }
+}
+
+void WindowBackend::Deliver(Platform& pc, const KeyEvent& key) {
+  input_pending_ = true;
+  if (latency_log_ && !pc.WouldTrap(key) && keys_pressed_.size() < Platform::kKeyBufferSize)
+    keys_pressed_.push_back(Seconds());
+  pc.PressKey(key);
+}
+
+void WindowBackend::KeyTaken(Platform& pc) {
+  input_pending_ = true;
+  if (keys_pressed_.empty()) return;
+  keys_taken_.push_back({keys_pressed_.front(), pc.Display().ShownVersion()});
+  keys_pressed_.pop_front();
+}
+
+void WindowBackend::LogLatencies() {
+  if (keys_taken_.empty()) return;
+  const double presented_at = Seconds();
+  std::erase_if(keys_taken_, [&](const TakenKey& key) {
+    if (key.shown_version >= presented_version_) return false;
+    std::fprintf(latency_log_, "key->present %.3f ms\n", (presented_at - key.pressed_at) * 1000);
+    return true;
+  });
+  std::fflush(latency_log_);
 }
 
 void WindowBackend::ReportPointer(Platform& pc, bool pointer_read) {
@@ -286,6 +343,7 @@ void WindowBackend::PresentIfChanged(Platform& pc) {
   must_present_ = false;
   view_->Present(pc.Display());
   next_present_ = now + kMinFrameSeconds;
+  LogLatencies();
 }
 
 bool WindowBackend::FullScreen() const {

@@ -9,10 +9,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Keys.h"
 
 namespace pentoro {
 
@@ -36,6 +40,7 @@ class WindowBackend final : public Backend {
   double StartTimeOfDay() override { return start_time_of_day_; }
   void Pump(Platform& pc, PollKind kind) override;
   void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
+  void KeyTaken(Platform& pc) override;
   void WaitUntil(Platform& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
@@ -49,6 +54,8 @@ class WindowBackend final : public Backend {
   void TakeEvents(Platform& pc);
   void HandleEvent(Platform& pc, const SDL_Event& event);
   void HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key);
+  void Deliver(Platform& pc, const KeyEvent& key);
+  void LogLatencies();
   void ReportPointer(Platform& pc, bool pointer_read);
   void PresentIfChanged(Platform& pc);
   bool PresentPending(const Platform& pc) const;
@@ -63,6 +70,7 @@ class WindowBackend final : public Backend {
   std::unique_ptr<SpeakerDevice> speaker_;
 
   double events_taken_at_ = -1;
+  bool input_pending_ = false;  // input came in or was taken since the game last slept
 
   // Presentation
   std::uint64_t presented_version_ = 0;
@@ -81,6 +89,17 @@ class WindowBackend final : public Backend {
   int pointer_y_ = 0;
   int buttons_ = 0;
   int latched_buttons_ = 0;
+
+  // PENTORO_LATENCY_LOG names a file that gets, for every key the game reads, the time from
+  // its event to the first frame presented with drawing made after the game took it (a line
+  // "key->present 3.125 ms"). A key that changes nothing is matched with the next change.
+  std::FILE* latency_log_ = nullptr;
+  std::deque<double> keys_pressed_;  // event times of the keys waiting in the buffer
+  struct TakenKey {
+    double pressed_at;
+    std::uint64_t shown_version;  // of the shown page when the game took the key
+  };
+  std::vector<TakenKey> keys_taken_;
 };
 
 }  // namespace pentoro

@@ -1,0 +1,201 @@
+#include "platform/Recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Framebuffer.h"
+
+namespace pentoro {
+
+namespace {
+
+// A line of the file is broken after an Enter, or once it is this long.
+constexpr int kLineLength = 72;
+
+// Seconds rounded to milliseconds, in the shortest form: 2, 0.15, 1.234.
+std::string Seconds(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+const char* ExtendedName(int scan_code) {
+  switch (scan_code) {
+    case scan::kUp:
+      return "Up";
+    case scan::kDown:
+      return "Down";
+    case scan::kLeft:
+      return "Left";
+    case scan::kRight:
+      return "Right";
+    case scan::kHome:
+      return "Home";
+    case scan::kEnd:
+      return "End";
+    case scan::kPgUp:
+      return "PgUp";
+    case scan::kPgDn:
+      return "PgDn";
+    case scan::kIns:
+      return "Ins";
+    case scan::kDel:
+      return "Del";
+    case scan::kF11:
+      return "F11";
+    case scan::kF12:
+      return "F12";
+    case scan::kSpace:
+      return "Alt+Space";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string Recorder::KeyToken(const std::string& text) {
+  if (text.size() == 2 && text[0] == '\0') {
+    const int code = static_cast<unsigned char>(text[1]);
+    if (code >= scan::kF1 && code <= scan::kF10) return "<F" + std::to_string(code - 58) + ">";
+    const char* name = ExtendedName(code);
+    return name ? std::string("<") + name + ">" : std::string();
+  }
+  if (text.size() != 1) return {};
+  const auto c = static_cast<unsigned char>(text[0]);
+  switch (c) {
+    case '\r':
+      return "<Enter>";
+    case 0x1B:
+      return "<Esc>";
+    case '\b':
+      return "<Bksp>";
+    case '\t':
+      return "<Tab>";
+    case ' ':
+      return "<Space>";
+    case '<':
+      return "<lt>";
+    default:
+      break;
+  }
+  if (c >= 1 && c <= 26) return std::string("<Ctrl+") + static_cast<char>('A' + c - 1) + ">";
+  if (c > ' ' && c < 0x7F) return std::string(1, static_cast<char>(c));
+  // Beyond ASCII the script reads UTF-8 and types the code page 437 byte it maps to; a byte
+  // that does not come back the same has no token.
+  if (c >= 0x80) {
+    const std::string utf8 = Cp437ToUtf8(c, false);
+    if (static_cast<unsigned char>(utf8[0]) >= 0xC0) return utf8;
+  }
+  return {};
+}
+
+std::unique_ptr<Recorder> Recorder::Open(const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  const bool seekable = std::fseek(file, 0, SEEK_SET) == 0;
+  return std::unique_ptr<Recorder>(new Recorder(file, path, seekable));
+}
+
+Recorder::Recorder(std::FILE* file, std::string path, bool seekable)
+    : file_(file), path_(std::move(path)), seekable_(seekable) {}
+
+Recorder::~Recorder() {
+  if (!finished_) CommitSegment();
+  std::fclose(file_);
+}
+
+void Recorder::Write(const std::string& text) {
+  if (failed_ || text.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+    failed_ = true;
+    std::fprintf(stderr, "pentoro: cannot write the recording %s (%s)\n", path_.c_str(),
+                 std::strerror(errno));
+  }
+}
+
+std::string Recorder::SegmentText() const {
+  std::string text = segment_breaks_line_ ? "\n" : "";
+  if (!segment_faces_.empty()) {
+    text += "<dice";
+    for (const int face : segment_faces_) text += " " + std::to_string(face);
+    text += ">";
+  }
+  return text + segment_input_;
+}
+
+void Recorder::WriteSegment() {
+  // The segment only grows, so writing it over its older self leaves nothing stale behind.
+  if (!seekable_ || failed_) return;
+  if (std::fseek(file_, segment_at_, SEEK_SET) != 0) {
+    seekable_ = false;
+    return;
+  }
+  Write(SegmentText());
+}
+
+void Recorder::CommitSegment() {
+  const std::string text = SegmentText();
+  if (!seekable_) Write(text);
+  segment_at_ += static_cast<long>(text.size());
+  const std::size_t line_end = text.rfind('\n');
+  line_length_ = line_end == std::string::npos ? line_length_ + static_cast<int>(text.size())
+                                               : static_cast<int>(text.size() - line_end - 1);
+  const bool after_enter = segment_input_.ends_with("<Enter>");
+  segment_breaks_line_ = after_enter || line_length_ >= kLineLength;
+  segment_faces_.clear();
+  segment_input_.clear();
+}
+
+void Recorder::Input(const std::string& token, double seconds) {
+  if (finished_) return;
+  CommitSegment();
+  const double gap = seconds - last_input_seconds_;
+  if (gap >= kMinWaitSeconds) segment_input_ = "<wait " + Seconds(gap) + ">";
+  segment_input_ += token;
+  last_input_seconds_ = seconds;
+  WriteSegment();
+}
+
+void Recorder::Key(const KeyEvent& key, double seconds) {
+  const std::string token = KeyToken(key.text);
+  if (token.empty()) return;
+  std::string toggles;
+  const int locks = key.flags & (keyflag::kCapsLock | keyflag::kNumLock);
+  if ((locks ^ locks_) & keyflag::kCapsLock) toggles += "<CapsLock>";
+  if ((locks ^ locks_) & keyflag::kNumLock) toggles += "<NumLock>";
+  locks_ = locks;
+  Input(toggles + token, seconds);
+}
+
+void Recorder::Click(int x, int y, double seconds) {
+  x = std::clamp(x, 0, 639);
+  y = std::clamp(y, 0, 349);
+  Input("<click " + std::to_string(x) + " " + std::to_string(y) + ">", seconds);
+}
+
+void Recorder::FaceDrawn(int face) {
+  if (finished_ || face < 1 || face > 6) return;
+  segment_faces_.push_back(face);
+  WriteSegment();
+}
+
+void Recorder::Finish(double seconds) {
+  if (finished_) return;
+  CommitSegment();
+  std::string tail;
+  if (seconds - last_input_seconds_ >= kMinWaitSeconds)
+    tail = "<wait " + Seconds(seconds - last_input_seconds_) + ">";
+  if (seekable_ && std::fseek(file_, segment_at_, SEEK_SET) != 0) seekable_ = false;
+  Write(tail + "\n");
+  finished_ = true;
+}
+
+}  // namespace pentoro

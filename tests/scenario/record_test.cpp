@@ -1,0 +1,77 @@
+// --record: a scripted game recorded headless replays, from the recording alone, to the same
+// game, and does so every time.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Harness.h"
+
+using scenario::ReadFile;
+using scenario::Result;
+using scenario::RunPentoro;
+
+namespace {
+
+const std::vector<std::string> kMachine = {"--seed", "5", "--date", "01-02-2024"};
+// The replays start the random source elsewhere: every face must come from the recording.
+const std::vector<std::string> kReplayMachine = {"--seed", "77", "--date", "01-02-2024"};
+
+std::vector<std::string> With(std::vector<std::string> args) {
+  args.insert(args.begin(), kMachine.begin(), kMachine.end());
+  return args;
+}
+
+// The state without the members that only follow the real clock: the end time of the last
+// pause, and the computer's remark, drawn from the random source that the clock is mixed
+// into at every draw (a recording fixes the faces, not the generator).
+nlohmann::json WithoutClock(nlohmann::json state) {
+  state.erase("WaitUntil");
+  state.erase("PcRemark");
+  return state;
+}
+
+class RecordTest : public ::testing::Test {
+ protected:
+  // The command interpreter for real, so that the keys typed into it are recorded too.
+  void SetUp() override { setenv("COMSPEC", "/bin/sh", 1); }
+  void TearDown() override { unsetenv("COMSPEC"); }
+};
+
+TEST_F(RecordTest, ARecordedGameReplaysToTheSameState) {
+  // Two players and the computer: a five of a kind with its banner, a score undone, clicks on
+  // the roll button and on a die, F2 twice, a visit to the command interpreter, and a turn of
+  // the computer's whose faces come from the random source.
+  const std::string script =
+      "2Ann<Enter>Bob<Enter>y<wait 1.5>"
+      "<dice 6 6 6 6 6>R<wait 4>SPU<wait 0.3>SPN"
+      "<dice 1 2 3 4 5><click 50 300><wait 0.7><dice 6><click 230 255><F2><wait 0.2>RSCN"
+      "<wait 20><Alt+Space>exit<Enter><wait 1><dice 2 2 3 3 3>R<F2>STN";
+  const Result original = RunPentoro(script, With({"--record", "game.rec"}));
+  ASSERT_EQ(original.status, 0) << original.stderr_text;
+  EXPECT_EQ(original.Events("shell /bin/sh").size(), 1u);
+  EXPECT_EQ(original.state["RoundNumber"], 2);
+  const std::string recording = ReadFile(original.File("game.rec"));
+  for (const char* token : {"<dice 6 6 6 6 6><wait 1.501>R<wait 4>SPU", "<click 50 300>",
+                            "<dice 6><wait 0.", "<click 230 255>", "<F2>", "<Alt+Space>",
+                            "exit<Enter>", "<dice 2 2 3 3 3>", "STN<wait 2.00"})
+    EXPECT_NE(recording.find(token), std::string::npos) << token << " in\n" << recording;
+  // The faces of the computer's turn, which began with Bob's N, are in the recording.
+  EXPECT_GT(recording.find("<dice 2 2 3 3 3>"), recording.find("RSC<dice"));
+
+  const Result first = RunPentoro(recording, kReplayMachine);
+  const Result second = RunPentoro(recording, kReplayMachine);
+  ASSERT_EQ(first.status, 0) << first.stderr_text;
+  EXPECT_EQ(first.state, second.state);
+  EXPECT_EQ(first.text, second.text);
+  EXPECT_EQ(first.Events("shell /bin/sh").size(), 1u);
+  EXPECT_EQ(WithoutClock(first.state), WithoutClock(original.state));
+}
+
+TEST_F(RecordTest, AnUnwritableRecordingIsRefusedBeforeTheGameStarts) {
+  const Result run = RunPentoro("1Ann<Enter>n", With({"--record", "no/such/dir/game.rec"}));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.stderr_text.find("--record"), std::string::npos) << run.stderr_text;
+  EXPECT_TRUE(run.state.is_null()) << "the game ran";
+}
+
+}  // namespace

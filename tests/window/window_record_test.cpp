@@ -1,0 +1,160 @@
+// --record in the real window: a turn played with xdotool's keys and clicks, on the window's
+// real clock and random faces, replays headless to the same board, and to the same state
+// every time.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "X11Session.h"
+#include "platform/window/Letterbox.h"
+
+namespace {
+
+using namespace x11session;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Mode pixels whose colour differs from the window's picture, sampled at the centre of each
+// mode pixel's area through the window's letterbox.
+int PixelsDiffering(const Image& window, const Image& mode) {
+  const pentoro::PixelRect r =
+      pentoro::Letterbox(window.width, window.height, mode.width, mode.height).Picture();
+  int differing = 0;
+  for (int y = 0; y < mode.height; ++y) {
+    for (int x = 0; x < mode.width; ++x) {
+      const unsigned char* w = window.At(r.x + static_cast<int>((x + 0.5) * r.w / mode.width),
+                                         r.y + static_cast<int>((y + 0.5) * r.h / mode.height));
+      const unsigned char* m = mode.At(x, y);
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(w[c] - m[c]) > 64) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return differing;
+}
+
+class WindowRecordTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string tool = MissingTool(); !tool.empty())
+      GTEST_SKIP() << tool << " is not installed";
+    ASSERT_FALSE(dir_.Path().empty());
+    x_ = std::make_unique<Xvfb>();
+    ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
+  }
+
+  // A headless run in the test's directory: its status; the PNG and state in `name`.*.
+  int Headless(const std::string& flags, const std::string& name) {
+    const std::string command = "cd '" + dir_.Path().string() + "' && '" + PENTORO_BINARY +
+                                "' --headless --date 01-02-2024 " + flags + " --screenshot " +
+                                name + ".png --dump-state " + name + ".json 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  std::optional<Image> Shot() { return Screenshot(*x_, window_, dir_ / "window.xwd"); }
+
+  // Waits until the window shows the picture `png`; the pixels that differed last.
+  int WaitForPicture(const std::string& png, double seconds) {
+    const std::optional<Image> expected = ReadImage(dir_ / png);
+    if (!expected) return -1;
+    int differing = -1;
+    WaitFor(
+        [&] {
+          if (const std::optional<Image> shot = Shot())
+            differing = PixelsDiffering(*shot, *expected);
+          return differing == 0;
+        },
+        seconds, 0.2);
+    return differing;
+  }
+
+  void Xdotool(const std::string& args) {
+    ASSERT_TRUE(x_->Run("xdotool windowfocus --sync " + window_).first);
+    ASSERT_TRUE(x_->Run("xdotool " + args).first) << args;
+  }
+
+  // A click at pixel (x, y) of the 640x350 mode, through the window's letterbox.
+  void Click(int x, int y) {
+    const std::optional<Image> shot = Shot();
+    ASSERT_TRUE(shot.has_value());
+    const pentoro::PixelRect r = pentoro::Letterbox(shot->width, shot->height, 640, 350).Picture();
+    const int wx = r.x + static_cast<int>((x + 0.5) * r.w / 640);
+    const int wy = r.y + static_cast<int>((y + 0.5) * r.h / 350);
+    Xdotool("mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy) +
+            " click 1");
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Xvfb> x_;
+  std::string window_;
+};
+
+TEST_F(WindowRecordTest, ATurnPlayedInTheWindowReplaysHeadless) {
+  ASSERT_EQ(Headless("--keys '2Ann<Enter>Bob<Enter>n'", "setup"), 0);
+  Launch launch;
+  launch.argv = {PENTORO_BINARY, "--seed", "1", "--date", "01-02-2024", "--record", "game.rec"};
+  launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", x_->Display()}};
+  launch.cwd = dir_.Path().string();
+  launch.stderr_path = dir_ / "stderr.txt";
+  Child game(launch);
+  WaitFor([&] { return !(window_ = x_->FindWindow("PC-Pentoro")).empty() || !game.Running(); }, 30,
+          0.1);
+  ASSERT_FALSE(window_.empty()) << "no window; stderr: " << ReadText(dir_ / "stderr.txt");
+
+  Xdotool("type --delay 80 2Ann");
+  Xdotool("key Return");
+  Xdotool("type --delay 80 Bob");
+  Xdotool("key Return");
+  Xdotool("type n");
+  ASSERT_EQ(WaitForPicture("setup.png", 15), 0) << ReadText(dir_ / "game.rec");
+  Click(50, 300);   // Roll
+  Click(230, 255);  // marks the second die
+  Xdotool("key --delay 150 F2 3 r F2");
+  Xdotool("type --delay 150 sc");
+  // The window's last picture, once it has stopped changing (the score is on the card).
+  std::optional<Image> last;
+  WaitFor(
+      [&] {
+        const std::optional<Image> shot = Shot();
+        const bool settled = shot && last && PixelsDiffering(*shot, *last) == 0;
+        last = shot;
+        return settled;
+      },
+      15, 1.0);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(game.Stop(), 0);  // SIGTERM: the game ends as when the window is closed
+
+  const std::string recording = ReadText(dir_ / "game.rec");
+  EXPECT_EQ(recording.rfind("<wait ", 0), 0u) << recording;
+  for (const char* token : {"<Enter>", "<click 50 300>", "<click 230 255>", "<F2>"})
+    EXPECT_NE(recording.find(token), std::string::npos) << token << " in\n" << recording;
+  // Five faces for the roll, and one for each die marked (by the click and by the key 3).
+  std::size_t faces = 0;
+  for (std::size_t at = 0; (at = recording.find("<dice", at)) != std::string::npos; ++at)
+    faces += static_cast<std::size_t>(
+        std::count(recording.begin() + static_cast<std::ptrdiff_t>(at),
+                   recording.begin() + static_cast<std::ptrdiff_t>(recording.find('>', at)), ' '));
+  EXPECT_EQ(faces, 5u + 1u + 1u) << recording;
+
+  // Replayed from another seed: the faces come from the recording.
+  ASSERT_EQ(Headless("--seed 2 --script game.rec", "first"), 0);
+  ASSERT_EQ(Headless("--seed 2 --script game.rec", "second"), 0);
+  const nlohmann::json first = nlohmann::json::parse(ReadText(dir_ / "first.json"));
+  EXPECT_EQ(first, nlohmann::json::parse(ReadText(dir_ / "second.json")));
+  EXPECT_EQ(first["RollCount"], 2);
+  EXPECT_EQ(first["SoundOn"], 1) << "F2 twice";
+  EXPECT_NE(first["ScoreCard"][1][13], "     ") << "Ann scored her chance";
+  const std::optional<Image> replayed = ReadImage(dir_ / "first.png");
+  ASSERT_TRUE(replayed.has_value());
+  EXPECT_EQ(PixelsDiffering(*last, *replayed), 0) << recording;
+}
+
+}  // namespace
