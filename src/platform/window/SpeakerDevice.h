@@ -15,8 +15,9 @@ class SpeakerDevice {
   static constexpr int kWantedRateHz = 48000;
   static constexpr int kBufferSamples = 1024;
   // Slack for the game's timing on top of one device buffer: a tone started within this time
-  // after the one before ends still follows it without a gap.
-  static constexpr double kJitterSeconds = 0.012;
+  // after the one before ends still follows it without a gap (a loaded machine can hold the
+  // game's thread back for tens of milliseconds; a tone after silence is that much later).
+  static constexpr double kJitterSeconds = 0.030;
 
   // Opens the default output device; nullptr and a one-line `reason` if there is none.
   static std::unique_ptr<SpeakerDevice> Open(std::string& reason);
