@@ -13,6 +13,20 @@
 
 namespace testing_support {
 
+// `length` characters of the text dump's row from `column`, both 1-based.
+inline std::string DumpAt(const std::string& dump, int row, int column, std::size_t length) {
+  std::size_t at = 0;
+  for (int r = 1; r < row; ++r) at = dump.find('\n', at) + 1;
+  auto next = [&](std::size_t i) {
+    const auto c = static_cast<unsigned char>(dump[i]);
+    return i + (c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4);
+  };
+  for (int c = 1; c < column; ++c) at = next(at);
+  std::size_t end = at;
+  for (std::size_t n = 0; n < length; ++n) end = next(end);
+  return dump.substr(at, end - at);
+}
+
 class GameFixture : public ::testing::Test {
  protected:
   explicit GameFixture(pentoro::Adapter adapter = pentoro::Adapter::kEga) {

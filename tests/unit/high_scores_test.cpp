@@ -103,21 +103,9 @@ class HighScores : public testing_support::GameFixture {
     G().UpdateHighScores();
   }
 
-  // `length` characters of the shown page's text row `row` from `column` (UTF-8 aware).
+  // `length` characters of the shown page's text row `row` from `column`.
   std::string DumpAt(int row, int column, std::size_t length) {
-    std::istringstream dump(Pc().Display().TextDump());
-    std::string line;
-    for (int r = 1; r <= row; ++r) std::getline(dump, line);
-    std::string out;
-    int c = 1;
-    for (std::size_t i = 0; i < line.size() && out.size() < 4 * length;) {
-      const auto lead = static_cast<unsigned char>(line[i]);
-      const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      if (c >= column && c < column + static_cast<int>(length)) out += line.substr(i, n);
-      i += n;
-      ++c;
-    }
-    return out;
+    return testing_support::DumpAt(Pc().Display().TextDump(), row, column, length);
   }
   // The colours of the glyph pixels of text cell (row, column) on the drawing page.
   std::set<int> InkOf(int row, int column) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "WindowPictures.h"
 #include "X11Session.h"
 #include "platform/window/Letterbox.h"
 
@@ -16,11 +17,6 @@ namespace {
 using namespace x11session;
 
 constexpr int kRate = 48000;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct Comparison {
   double mean_difference = 1e9;    // per channel, 0..255

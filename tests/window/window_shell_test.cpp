@@ -6,39 +6,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "WindowPictures.h"
 #include "X11Session.h"
-#include "platform/window/Letterbox.h"
 
 namespace {
 
 using namespace x11session;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Mode pixels whose colour differs from the window's picture, sampled at the centre of each
-// mode pixel's area through the window's letterbox.
-int PixelsDiffering(const Image& window, const Image& mode) {
-  const pentoro::PixelRect r =
-      pentoro::Letterbox(window.width, window.height, mode.width, mode.height).Picture();
-  int differing = 0;
-  for (int y = 0; y < mode.height; ++y) {
-    for (int x = 0; x < mode.width; ++x) {
-      const unsigned char* w = window.At(r.x + static_cast<int>((x + 0.5) * r.w / mode.width),
-                                         r.y + static_cast<int>((y + 0.5) * r.h / mode.height));
-      const unsigned char* m = mode.At(x, y);
-      for (int c = 0; c < 3; ++c) {
-        if (std::abs(w[c] - m[c]) > 64) {
-          ++differing;
-          break;
-        }
-      }
-    }
-  }
-  return differing;
-}
 
 class WindowShellTest : public testing::Test {
  protected:
