@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
@@ -29,32 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
-
 fs::path g_dir;
 std::optional<pentoro::Fonts> g_fonts;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string templ = (fs::temp_directory_path() / "pentoro-fuzz-game-XXXXXX").string();
-  if (!::mkdtemp(templ.data())) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  g_dir = templ;
-  fs::current_path(g_dir);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(g_dir, ignored);
-  });
+  g_dir = fuzz_support::ScratchDirectory("game", true);
   // Never a real shell: the script's keys would be typed into it.
   ::setenv("COMSPEC", "/bin/true", 1);
   std::string error;

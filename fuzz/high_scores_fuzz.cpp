@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
@@ -28,14 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
 
 constexpr std::size_t kRecord = 40;
 constexpr std::size_t kWritten = 19 * kRecord;
@@ -55,18 +48,7 @@ const char* const kNames[] = {"ANN   ", "Bob   ", "PC    ", "      ",
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string templ = (fs::temp_directory_path() / "pentoro-fuzz-high-XXXXXX").string();
-  if (!::mkdtemp(templ.data())) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  g_dir = templ;
-  fs::current_path(g_dir);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(g_dir, ignored);
-  });
+  g_dir = fuzz_support::ScratchDirectory("high", true);
   std::string error;
   g_fonts = pentoro::Fonts::Load(pentoro::Fonts::RomPath(), error);
   if (!g_fonts) {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "platform/RecordFile.h"
 
 namespace {
@@ -28,14 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path g_dir;
-
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,16 +59,7 @@ void CheckReads(const pentoro::RecordFile& file, const std::string& bytes, std::
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string templ = (fs::temp_directory_path() / "pentoro-fuzz-record-XXXXXX").string();
-  if (!::mkdtemp(templ.data())) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  g_dir = templ;
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(g_dir, ignored);
-  });
+  g_dir = fuzz_support::ScratchDirectory("record", false);
   return 0;
 }
 
