@@ -1,10 +1,13 @@
-// Helpers of the real-window tests: reading a file, and comparing a screenshot of the window
-// with a picture of the mode through the window's letterbox.
+// Helpers of the real-window tests: an Xvfb session per test, reading a file, and comparing a
+// screenshot of the window with a picture of the mode through the window's letterbox.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "X11Session.h"
@@ -38,5 +41,28 @@ inline int PixelsDiffering(const Image& window, const Image& mode) {
   }
   return differing;
 }
+
+// A test with its own X server and directory; the game it starts and its window.
+class XvfbTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string tool = MissingTool(); !tool.empty())
+      GTEST_SKIP() << tool << " is not installed";
+    ASSERT_FALSE(dir_.Path().empty());
+    x_ = std::make_unique<Xvfb>();
+    ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
+  }
+
+  // Focuses the game's window, then runs xdotool with `xdotool_args`.
+  void Keys(const std::string& xdotool_args) {
+    ASSERT_TRUE(x_->Run("xdotool windowfocus --sync " + window_).first);
+    ASSERT_TRUE(x_->Run("xdotool " + xdotool_args).first) << xdotool_args;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Xvfb> x_;
+  std::unique_ptr<Child> game_;
+  std::string window_;
+};
 
 }  // namespace x11session

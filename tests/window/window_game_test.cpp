@@ -49,16 +49,8 @@ Comparison Compare(const Image& window, const Image& mode) {
   return result;
 }
 
-class WindowGameTest : public testing::Test {
+class WindowGameTest : public XvfbTest {
  protected:
-  void SetUp() override {
-    if (const std::string tool = MissingTool(); !tool.empty())
-      GTEST_SKIP() << tool << " is not installed";
-    ASSERT_FALSE(dir_.Path().empty());
-    x_ = std::make_unique<Xvfb>();
-    ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
-  }
-
   void StartGame(std::vector<std::pair<std::string, std::string>> env = {
                      {"SDL_AUDIODRIVER", "dummy"}}) {
     Launch launch;
@@ -97,16 +89,6 @@ class WindowGameTest : public testing::Test {
         seconds, 0.2);
     return last;
   }
-
-  void Keys(const std::string& xdotool_args) {
-    ASSERT_TRUE(x_->Run("xdotool windowfocus --sync " + window_).first);
-    ASSERT_TRUE(x_->Run("xdotool " + xdotool_args).first) << xdotool_args;
-  }
-
-  TempDir dir_;
-  std::unique_ptr<Xvfb> x_;
-  std::unique_ptr<Child> game_;
-  std::string window_;
 };
 
 TEST_F(WindowGameTest, ShowsTheBoardAsTheHeadlessRunDoesAtTheDefaultSize) {

@@ -14,16 +14,8 @@ namespace {
 
 using namespace x11session;
 
-class WindowRecordTest : public testing::Test {
+class WindowRecordTest : public XvfbTest {
  protected:
-  void SetUp() override {
-    if (const std::string tool = MissingTool(); !tool.empty())
-      GTEST_SKIP() << tool << " is not installed";
-    ASSERT_FALSE(dir_.Path().empty());
-    x_ = std::make_unique<Xvfb>();
-    ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
-  }
-
   // A headless run in the test's directory: its status; the PNG and state in `name`.*.
   int Headless(const std::string& flags, const std::string& name) {
     const std::string command = "cd '" + dir_.Path().string() + "' && '" + PENTORO_BINARY +
@@ -65,10 +57,6 @@ class WindowRecordTest : public testing::Test {
     Xdotool("mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy) +
             " click 1");
   }
-
-  TempDir dir_;
-  std::unique_ptr<Xvfb> x_;
-  std::string window_;
 };
 
 TEST_F(WindowRecordTest, ATurnPlayedInTheWindowReplaysHeadless) {

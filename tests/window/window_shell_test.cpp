@@ -13,14 +13,11 @@ namespace {
 
 using namespace x11session;
 
-class WindowShellTest : public testing::Test {
+class WindowShellTest : public XvfbTest {
  protected:
   void SetUp() override {
-    if (const std::string tool = MissingTool(); !tool.empty())
-      GTEST_SKIP() << tool << " is not installed";
-    ASSERT_FALSE(dir_.Path().empty());
-    x_ = std::make_unique<Xvfb>();
-    ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
+    XvfbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Launch launch;
     launch.argv = {PENTORO_BINARY, "--seed", "1"};
     launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"COMSPEC", "/bin/sh"}, {"DISPLAY", x_->Display()}};
@@ -54,16 +51,6 @@ class WindowShellTest : public testing::Test {
         seconds, 0.2);
     return differing;
   }
-
-  void Keys(const std::string& xdotool_args) {
-    ASSERT_TRUE(x_->Run("xdotool windowfocus --sync " + window_).first);
-    ASSERT_TRUE(x_->Run("xdotool " + xdotool_args).first) << xdotool_args;
-  }
-
-  TempDir dir_;
-  std::unique_ptr<Xvfb> x_;
-  std::unique_ptr<Child> game_;
-  std::string window_;
 };
 
 TEST_F(WindowShellTest, AltSpaceOpensTheInterpreterAndExitBringsTheBoardBack) {
