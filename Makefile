@@ -6,22 +6,31 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all run test test-sanitize install bench format format-check clean bootstrap build build-asan
+.PHONY: all run test test-sanitize install bench format format-check clean bootstrap build build-game build-asan
 
 all: build
 
+# Each target installs only the package groups it uses (scripts/bootstrap GROUP...).
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap test
+
+# `make run` builds the game alone, with only what building and running it need.
+build-game:
+	@scripts/bootstrap build
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENTORO_TESTS=OFF -DPENTORO_BENCH=OFF \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target pentoro
 
 build: bootstrap
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENTORO_TESTS=ON -DPENTORO_BENCH=ON \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: bootstrap
 	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DPENTORO_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 
-run: build
+run: build-game
 	./$(BUILD)/pentoro
 
 test: build
@@ -50,5 +59,6 @@ clean:
 # Fuzzing (clang++ and libFuzzer): every fuzz target for FUZZ_SECONDS, see fuzz/run.
 FUZZ_SECONDS ?= 30
 .PHONY: fuzz
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap fuzz
 	fuzz/run $(FUZZ_SECONDS)
