@@ -78,7 +78,7 @@ class RecordFileTest : public ::testing::Test {
 const std::string kBlank(kLength, ' ');
 
 TEST_F(RecordFileTest, MissingFileIsCreatedEmptyAndReadsBlanks) {
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   EXPECT_EQ(file.Error(), "");
   ASSERT_TRUE(fs::is_regular_file(path_));
   EXPECT_EQ(fs::file_size(path_), 0u);
@@ -96,7 +96,7 @@ TEST_F(RecordFileTest, ReturnsBytesAsTheyAreAndPadsTheShortLastRecord) {
   const std::string partial("\0\0 12AB\x01\x7F\x80", 10);
   WriteBytes(path_, first + partial);
 
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   EXPECT_EQ(file.Error(), "");
   EXPECT_EQ(file.Get(1), first);
   EXPECT_EQ(file.Get(2), partial + std::string(kLength - partial.size(), ' '));
@@ -110,7 +110,7 @@ TEST_F(RecordFileTest, RewriteKeepsRecord20TheTailAndThePermissions) {
   fs::permissions(path_, fs::perms(0640));
   const ino_t old_inode = Inode(path_);
 
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   const std::string expected = PutNineteen(file, old);
   ASSERT_TRUE(file.Close()) << file.Error();
   EXPECT_TRUE(file.Close());  // a second close is harmless
@@ -127,7 +127,7 @@ TEST_F(RecordFileTest, RewriteOfAShortFileOverlaysAndExtendsWithBlanks) {
   const std::string old = TwentyRecordsAndTail().substr(0, 100);  // 2.5 records
   WriteBytes(path_, old);
 
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   file.Put(1, "short");
   file.Put(4, std::string(kLength, 'x') + "cut off");
   ASSERT_TRUE(file.Close()) << file.Error();
@@ -136,7 +136,7 @@ TEST_F(RecordFileTest, RewriteOfAShortFileOverlaysAndExtendsWithBlanks) {
                                std::string(20, ' ') + std::string(kLength, 'x');
   EXPECT_EQ(ReadBytes(path_), expected);
 
-  RecordFile again(path_, kLength);
+  RecordFile again(path_, kLength, 20);
   EXPECT_EQ(PutNineteen(again, expected).size(), 19 * kLength);
   ASSERT_TRUE(again.Close()) << again.Error();
   EXPECT_EQ(fs::file_size(path_), 19 * kLength);
@@ -153,7 +153,7 @@ TEST_F(RecordFileTest, UnusablePathsAreReportedAndReadAsEmpty) {
   };
   for (const Case& c : {Case{path_, EISDIR}, Case{under_file + "/pentoro.cnf", ENOTDIR}}) {
     SCOPED_TRACE(c.path);
-    RecordFile file(c.path, kLength);
+    RecordFile file(c.path, kLength, 20);
     EXPECT_NE(file.Error().find(c.path), std::string::npos) << file.Error();
     EXPECT_NE(file.Error().find(std::strerror(c.error)), std::string::npos) << file.Error();
     EXPECT_EQ(file.Error().find('\n'), std::string::npos);
@@ -168,7 +168,7 @@ TEST_F(RecordFileTest, UnusablePathsAreReportedAndReadAsEmpty) {
 
 TEST_F(RecordFileTest, FailedReplaceReportsAndRemovesTheTemporaryFile) {
   WriteBytes(path_, TwentyRecordsAndTail());
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   ASSERT_EQ(file.Error(), "");
 
   // Between reading and writing, a non-empty directory takes the file's place: the rename fails.
@@ -183,14 +183,14 @@ TEST_F(RecordFileTest, FailedReplaceReportsAndRemovesTheTemporaryFile) {
 }
 
 TEST_F(RecordFileTest, WritesInPlaceWhenNoTemporaryFileCanBeCreated) {
-  // A name one byte short of the limit leaves no room for the temporary file's suffix: the
+  // A name one byte short of the limit (255) leaves no room for the temporary file's suffix: the
   // directory cannot take a new file (as a read-only one would), but the file is writable.
-  const std::string long_path = (dir_ / std::string(250, 'p')).string();
+  const std::string long_path = (dir_ / std::string(254, 'p')).string();
   const std::string old = TwentyRecordsAndTail();
   WriteBytes(long_path, old);
   const ino_t old_inode = Inode(long_path);
 
-  RecordFile file(long_path, kLength);
+  RecordFile file(long_path, kLength, 20);
   ASSERT_EQ(file.Error(), "");
   const std::string expected = PutNineteen(file, old);
   ASSERT_TRUE(file.Close()) << file.Error();
