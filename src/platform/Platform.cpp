@@ -316,10 +316,12 @@ bool Platform::Record(const std::string& path, std::string& error) {
   return recorder_ != nullptr;
 }
 
-void Platform::EndRecording() {
-  if (!recorder_) return;
+bool Platform::EndRecording() {
+  if (!recorder_) return true;
   recorder_->Finish(backend_.Seconds());
+  const bool ok = !recorder_->Failed();
   recorder_.reset();
+  return ok;
 }
 
 }  // namespace pentoro

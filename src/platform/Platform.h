@@ -129,8 +129,9 @@ class Platform {
   // between them and the faces drawn go to `path` as a script. False, with a one-line
   // `error`, when the file cannot be written.
   bool Record(const std::string& path, std::string& error);
-  // Writes the wait since the last input and closes the recording.
-  void EndRecording();
+  // Writes the wait since the last input and closes the recording. False when some of the
+  // recording could not be written.
+  bool EndRecording();
 
   // Ends the program with `status` (unwinds through the game as RunEnd).
   [[noreturn]] void EndProgram(int status);

@@ -17,7 +17,7 @@ class SignalHold {
  private:
   static constexpr int kCount = 3;
   sigset_t old_mask_{};
-  struct sigaction old_actions_[kCount]{};
+  struct sigaction old_actions_[kCount] {};
 };
 
 }  // namespace pentoro
