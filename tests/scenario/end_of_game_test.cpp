@@ -1,6 +1,7 @@
 // Whole games to their end: the winner or a tie, the high-score list screen and file, and
 // what the answers to "Play again" and "Same players?" lead to.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -504,6 +505,46 @@ TEST(HighScoreFile, GamesEndingTogetherInOneDirectoryAreAllKept) {
   }
   EXPECT_TRUE(last_writer_found);
   fs::remove_all(dir);
+}
+
+// A file its owner made read-only, and one too large to be the game's: reported once, left as
+// they are, and the game goes on with the list in memory.
+TEST(HighScoreFile, AProtectedOrHugeFileIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    bool huge;
+    const char* reported;
+    const char* first_line;  // top-score line 1 of the list after Ann's game
+  } const cases[] = {
+      {"read-only", false, "read-only", " 1  07-01-1992    Zed          190 "},
+      {"larger than 16 MiB", true, "16 MiB", " 1  07-04-1992    Ann          180 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char templ[] = "/tmp/pentoro-eog-XXXXXX";
+    ASSERT_TRUE(mkdtemp(templ));
+    const fs::path dir = templ, cnf = dir / "pentoro.cnf";
+    std::ofstream(cnf, std::ios::binary) << EarlierGames();
+    if (c.huge) fs::resize_file(cnf, (16u << 20) + 1);
+    fs::permissions(cnf, c.huge ? fs::perms(0644) : fs::perms(0444));
+    const auto inode = [&] {
+      struct stat st {};
+      ::stat(cnf.c_str(), &st);
+      return st.st_ino;
+    };
+    const auto before = inode();
+    const Result run = RunIn(dir, kAnnAlone + "<text list.txt>n");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), c.huge ? 3 : 1)
+        << "read-only: at the write; huge: at start-up, at the update and its refusal\n"
+        << run.stderr_text;
+    EXPECT_NE(run.stderr_text.find(c.reported), std::string::npos) << run.stderr_text;
+    EXPECT_EQ(Snapshot(run, "list.txt").At(9, 43, 35), c.first_line);
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(fs::file_size(cnf), c.huge ? (16u << 20) + 1 : EarlierGames().size());
+    EXPECT_EQ(ReadFile(cnf).substr(0, 19 * 40), EarlierGames());
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace
