@@ -50,7 +50,9 @@ const char* kUsage =
     "  --max-time S          headless: virtual seconds after which the run stops (status 3)\n"
     "  --record FILE         write the keys, clicks, waits and dice of the game to FILE as a\n"
     "                        script, to report a bug (replay: --headless --script FILE)\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "exit status: 0 normal end, 1 unsupported adapter (or no window or font ROM), 2 bad\n"
+    "flags or script, 3 headless time limit, 4 an output file could not be written whole\n";
 
 struct Options {
   bool headless = false;
