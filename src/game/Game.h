@@ -170,6 +170,7 @@ class Game {
   // The last write of the tables failed: they hold more than the file, and are kept for the
   // run rather than read again.
   bool tables_unsaved_ = false;
+  std::string write_problem_;  // said once, not again at every game while it lasts
 
   // The joker restriction of the lower boxes: a further five-of-a-kind must go to its face's
   // upper box while that box is free. Sets IllegalMove and returns true when it refuses.

@@ -136,6 +136,14 @@ std::string WriteTarget(const std::string& path) {
   return path;
 }
 
+// Whether this program's effective user may write `path` (errno set when not). Where the
+// effective-user check is not offered (some emulated file systems), the plain one decides.
+bool MayWrite(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
 // Errors of creating a file that mean the directory cannot take a new one, while the file
 // itself may still be writable.
 bool DirectoryRefusesNewFile(int error) {
@@ -341,7 +349,7 @@ bool RecordFile::Write(const std::string& head) {
     error_ = path_ + ": read-only, so not rewritten";
     return false;
   }
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (!MayWrite(target)) {
     error_ = Problem(path_, "not rewritten", errno);
     return false;
   }

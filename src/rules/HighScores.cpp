@@ -157,7 +157,9 @@ void Game::WriteHighScores(RecordFile& file) {
   }
   // The game goes on without the file: the tables stay in memory for this run.
   tables_unsaved_ = !file.Close();
-  if (tables_unsaved_) pc_.ReportProblem("pentoro: " + file.Error());
+  const std::string problem = tables_unsaved_ ? file.Error() : "";
+  if (!problem.empty() && problem != write_problem_) pc_.ReportProblem("pentoro: " + problem);
+  write_problem_ = problem;
 }
 
 void Game::ShowNewHigh() {

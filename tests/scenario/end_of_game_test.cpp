@@ -507,17 +507,24 @@ TEST(HighScoreFile, GamesEndingTogetherInOneDirectoryAreAllKept) {
   fs::remove_all(dir);
 }
 
-// A file its owner made read-only, and one too large to be the game's: reported once, left as
-// they are, and the game goes on with the list in memory.
+// A file its owner made read-only, and one too large to be the game's: reported, left as they
+// are, and the game goes on with the list in memory (two games of Ann on a read-only file: both
+// are in the list, the refusal said once).
 TEST(HighScoreFile, AProtectedOrHugeFileIsLeftAsItIs) {
   struct Case {
     const char* what;
     bool huge;
     const char* reported;
-    const char* first_line;  // top-score line 1 of the list after Ann's game
+    const char* first_line;  // top-score line 1 of the list after Ann's last game
+    const char* ann_games;   // her statistics line: games and name
+    int games;
+    int reports;
   } const cases[] = {
-      {"read-only", false, "read-only", " 1  07-01-1992    Zed          190 "},
-      {"larger than 16 MiB", true, "16 MiB", " 1  07-04-1992    Ann          180 "},
+      {"read-only", false, "read-only", " 1  07-01-1992    Zed          190 ",
+       "         3    Ann   ", 2, 1},
+      // Said at start-up, at the fresh read of the update and as the update's refusal.
+      {"larger than 16 MiB", true, "16 MiB", " 1  07-04-1992    Ann          180 ",
+       "         1    Ann   ", 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -533,13 +540,16 @@ TEST(HighScoreFile, AProtectedOrHugeFileIsLeftAsItIs) {
       return st.st_ino;
     };
     const auto before = inode();
-    const Result run = RunIn(dir, kAnnAlone + "<text list.txt>n");
+    std::string keys = kAnnAlone;
+    for (int game = 2; game <= c.games; ++game) keys += "yy" + RoundKeys({{"Ann", 180}});
+    const Result run = RunIn(dir, keys + "<text list.txt>n");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
-    EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), c.huge ? 3 : 1)
-        << "read-only: at the write; huge: at start-up, at the update and its refusal\n"
+    EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), c.reports)
         << run.stderr_text;
     EXPECT_NE(run.stderr_text.find(c.reported), std::string::npos) << run.stderr_text;
-    EXPECT_EQ(Snapshot(run, "list.txt").At(9, 43, 35), c.first_line);
+    const Result list = Snapshot(run, "list.txt");
+    EXPECT_EQ(list.At(9, 43, 35), c.first_line);
+    EXPECT_EQ(list.At(c.huge ? 9 : 10, 5, 20), c.ann_games);
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(fs::file_size(cnf), c.huge ? (16u << 20) + 1 : EarlierGames().size());
     EXPECT_EQ(ReadFile(cnf).substr(0, 19 * 40), EarlierGames());
