@@ -98,8 +98,12 @@ struct Held {
 // the link's target is created), and locks it with `operation`. Only a regular file is locked.
 Held OpenHeld(const std::string& path, int operation) {
   for (int attempt = 0;; ++attempt) {
-    // O_NONBLOCK keeps a FIFO in the file's place from hanging the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    // O_NONBLOCK keeps a FIFO in the file's place from hanging the open. An exclusive lock is
+    // taken on a descriptor open for writing where it can be: on NFS flock becomes a byte-range
+    // lock, which needs one.
+    constexpr int kFlags = O_CREAT | O_NONBLOCK | O_CLOEXEC;
+    int fd = operation == LOCK_EX ? ::open(path.c_str(), O_RDWR | kFlags, 0666) : -1;
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | kFlags, 0666);
     if (fd < 0) return {-1, errno};
     struct stat held {};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return {fd};
