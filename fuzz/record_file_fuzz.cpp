@@ -29,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path g_dir;
+// Records 1..26 are read and put: around and beyond the game's twenty.
+constexpr int kRecords = 26;
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes = contents;
   }
 
-  pentoro::RecordFile file(path.string(), length);
+  pentoro::RecordFile file(path.string(), length, kRecords);
   FUZZ_CHECK(file.Error().empty());
   FUZZ_CHECK(fs::exists(path));  // a missing file is created empty
   CheckReads(file, bytes, length);
@@ -123,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(entries == 1);
 
-  pentoro::RecordFile again(path.string(), length);
+  pentoro::RecordFile again(path.string(), length, kRecords);
   CheckReads(again, expected, length);
   return 0;
 }

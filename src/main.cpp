@@ -1,14 +1,16 @@
 // pentoro: flags, the choice of front end, and the start of the game.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ namespace {
 using namespace pentoro;
 
 constexpr int kUsageError = 2;
+// The longest virtual run --max-time and --idle may ask for (about 11.6 days; a run at the
+// default limit of 100000 s takes seconds of real time).
+constexpr double kMaxRunSeconds = 1e6;
+// The largest input script read.
+constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 const char* kUsage =
     "usage: pentoro [options]\n"
@@ -43,7 +50,9 @@ const char* kUsage =
     "  --max-time S          headless: virtual seconds after which the run stops (status 3)\n"
     "  --record FILE         write the keys, clicks, waits and dice of the game to FILE as a\n"
     "                        script, to report a bug (replay: --headless --script FILE)\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "exit status: 0 normal end, 1 unsupported adapter (or no window or font ROM), 2 bad\n"
+    "flags or script, 3 headless time limit, 4 an output file could not be written whole\n";
 
 struct Options {
   bool headless = false;
@@ -57,19 +66,19 @@ struct Options {
   std::exit(kUsageError);
 }
 
-bool ParseSeconds(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(value);
-}
+// A value as an error message shows it.
+std::string Shown(const std::string& value) { return "'" + QuotedExcerpt(value) + "'"; }
 
+// A date of the calendar in use (years 1 to 9999), as MM-DD-YYYY.
 bool ValidDate(const std::string& d) {
   if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
   for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
     if (d[static_cast<std::size_t>(i)] < '0' || d[static_cast<std::size_t>(i)] > '9') return false;
   const int month = std::stoi(d.substr(0, 2)), day = std::stoi(d.substr(3, 2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  const int year = std::stoi(d.substr(6, 4));
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= days[month - 1];
 }
 
 Options ParseFlags(int argc, char** argv) {
@@ -88,11 +97,13 @@ Options ParseFlags(int argc, char** argv) {
       if (i + 1 >= argc) UsageError("flag " + flag + " needs a value");
       return argv[++i];
     };
-    auto seconds = [&](double low, double high) {
+    // Seconds from `low` up to `high` (`high` itself only when `high_included`).
+    auto seconds = [&](double low, double high, bool high_included, const char* range) {
       const std::string v = value();
       double s = 0;
-      if (!ParseSeconds(v, s) || s < low || s >= high)
-        UsageError("flag " + flag + ": bad number of seconds '" + v + "'");
+      if (!ParseDecimal(v, s) || s < low || s > high || (s == high && !high_included))
+        UsageError("flag " + flag + ": bad number of seconds " + Shown(v) + " (a decimal number " +
+                   range + ")");
       return s;
     };
     auto no_value = [&] {
@@ -122,14 +133,14 @@ Options ParseFlags(int argc, char** argv) {
       std::uint64_t seed = 0;
       auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
       if (v.empty() || ec != std::errc() || ptr != v.data() + v.size())
-        UsageError("flag --seed: bad seed '" + v + "' (a whole number 0 or more)");
+        UsageError("flag --seed: bad seed " + Shown(v) + " (a whole number 0 or more)");
       o.machine.seed = seed;
     } else if (flag == "--clock") {
-      o.headless_options.start_time_of_day = seconds(0, 86400);
+      o.headless_options.start_time_of_day = seconds(0, 86400, false, "below 86400");
       headless_only_given = true, headless_flag = flag;
     } else if (flag == "--date") {
       const std::string v = value();
-      if (!ValidDate(v)) UsageError("flag --date: bad date '" + v + "' (MM-DD-YYYY)");
+      if (!ValidDate(v)) UsageError("flag --date: bad date " + Shown(v) + " (MM-DD-YYYY)");
       o.machine.date = v;
     } else if (flag == "--adapter") {
       const std::string v = value();
@@ -140,7 +151,7 @@ Options ParseFlags(int argc, char** argv) {
       else if (v == "mda")
         o.machine.adapter = Adapter::kMda;
       else
-        UsageError("flag --adapter: unknown adapter '" + v + "' (ega, cga or mda)");
+        UsageError("flag --adapter: unknown adapter " + Shown(v) + " (ega, cga or mda)");
     } else if (flag == "--no-mouse") {
       no_value();
       o.machine.mouse = false;
@@ -158,29 +169,62 @@ Options ParseFlags(int argc, char** argv) {
       if (v.empty()) UsageError("flag --record needs a file name");
       o.record = v;
     } else if (flag == "--idle") {
-      o.headless_options.idle_seconds = seconds(0, 1e9);
+      o.headless_options.idle_seconds = seconds(0, kMaxRunSeconds, true, "up to 1000000");
       headless_only_given = true, headless_flag = flag;
     } else if (flag == "--max-time") {
-      o.headless_options.max_seconds = seconds(0, 1e12);
+      o.headless_options.max_seconds = seconds(0, kMaxRunSeconds, true, "up to 1000000");
       headless_only_given = true, headless_flag = flag;
     } else {
-      UsageError("unknown flag " + flag);
+      UsageError("unknown flag " + QuotedExcerpt(flag));
     }
   }
   if (headless_only_given && !o.headless) UsageError("flag " + headless_flag + " needs --headless");
   return o;
 }
 
+// Reads at most kMaxScriptBytes of `fd` into `text`; false when there is more (or on error).
+bool ReadBounded(int fd, std::string& text, std::string& problem) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      problem = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    if (text.size() + static_cast<std::size_t>(n) > kMaxScriptBytes) {
+      problem = "longer than 16 MiB";
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 std::string ReadScript(const Options& o) {
   if (o.keys) return *o.keys;
   if (!o.script_file) return {};
-  if (*o.script_file == "-")
-    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  std::ifstream in(*o.script_file, std::ios::binary);
-  if (!in) UsageError("flag --script: cannot read " + *o.script_file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text, problem;
+  const std::string& path = *o.script_file;
+  if (path == "-") {
+    if (!ReadBounded(STDIN_FILENO, text, problem))
+      UsageError("flag --script: standard input: " + problem);
+    return text;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    UsageError("flag --script: cannot read " + QuotedExcerpt(path) + " (" + std::strerror(errno) +
+               ")");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    UsageError("flag --script: " + QuotedExcerpt(path) +
+               " is not a regular file (use - for standard input)");
+  }
+  const bool ok = ReadBounded(fd, text, problem);
+  ::close(fd);
+  if (!ok) UsageError("flag --script: " + QuotedExcerpt(path) + ": " + problem);
+  return text;
 }
 
 // Starts --record, and says how the recording replays: on the same date and machine.
@@ -203,7 +247,8 @@ int RunGame(Platform& pc, Game& game) {
   } catch (const RunEnd& end) {
     status = end.status;
   }
-  pc.EndRecording();
+  // A recording that could not be written whole fails the run that would otherwise succeed.
+  if (!pc.EndRecording() && status == 0) status = HeadlessBackend::kOutputFailed;
   return status;
 }
 
@@ -231,9 +276,7 @@ int main(int argc, char** argv) {
     Game game(pc);
     backend.SetStateDumper([&game] { return game.DumpState(); });
     StartRecording(pc, options);
-    const int status = RunGame(pc, game);
-    backend.Finish(pc, status);
-    return status;
+    return backend.Finish(pc, RunGame(pc, game));
   }
 
   std::string reason;

@@ -165,7 +165,12 @@ class Game {
   void EnterTopScore(const text& name, const text& total);
   void EnterPlayerStats(const text& name, const text& total);
   void DrawHighScoreList();
-  void WriteHighScores();
+  void ReadHighScores(const RecordFile& file);  // records 1 to 20 into the tables
+  void WriteHighScores(RecordFile& file);
+  // The last write of the tables failed: they hold more than the file, and are kept for the
+  // run rather than read again.
+  bool tables_unsaved_ = false;
+  std::string write_problem_;  // said once, not again at every game while it lasts
 
   // The joker restriction of the lower boxes: a further five-of-a-kind must go to its face's
   // upper box while that box is free. Sets IllegalMove and returns true when it refuses.

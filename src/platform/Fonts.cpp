@@ -1,10 +1,13 @@
 // Reading the character tables out of the vgabios ROM image.
 #include "platform/Fonts.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace pentoro {
@@ -40,14 +43,33 @@ std::uint64_t Fonts::Checksum(const std::uint8_t* data, std::size_t size) {
 
 std::optional<Fonts> Fonts::Load(const std::string& rom_path, std::string& error) {
   std::vector<char> rom;
-  try {
-    std::ifstream in(rom_path, std::ios::binary);
-    if (in) rom.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure&) {  // a directory, say
-    rom.clear();
+  std::string problem;
+  // A regular file of a bounded size only: a device or a huge file in its place must not hang
+  // the start or fill the memory.
+  const int fd = ::open(rom_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    problem = "cannot read the font ROM " + rom_path + ": " + kInstallHint;
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = "the font ROM " + rom_path + " is not a regular file: " + kInstallHint;
+  } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFontRomBytes) {
+    problem =
+        "the font ROM " + rom_path + " is larger than 1 MiB, so not a ROM image: " + kInstallHint;
+  } else {
+    rom.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < rom.size()) {
+      const ssize_t n = ::read(fd, rom.data() + done, rom.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    rom.resize(done);
+    if (rom.empty()) problem = "cannot read the font ROM " + rom_path + ": " + kInstallHint;
   }
-  if (rom.empty()) {
-    error = "cannot read the font ROM " + rom_path + ": " + kInstallHint;
+  if (fd >= 0) ::close(fd);
+  if (!problem.empty()) {
+    error = problem;
     return std::nullopt;
   }
   Fonts fonts;

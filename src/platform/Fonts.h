@@ -14,6 +14,8 @@ namespace pentoro {
 inline constexpr const char* kDefaultFontRom = "/usr/share/vgabios/vgabios.stdvga.bin";
 inline constexpr std::size_t kFont8x8Offset = 0xF78;
 inline constexpr std::size_t kFont8x14Offset = kFont8x8Offset + 256 * 8;
+// The largest file read as a ROM image (the package's is 32 KiB).
+inline constexpr std::uint64_t kMaxFontRomBytes = 1u << 20;
 
 class Fonts {
  public:

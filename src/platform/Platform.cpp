@@ -288,8 +288,17 @@ std::string Platform::Date() const {
 }
 
 std::unique_ptr<RecordFile> Platform::OpenRecordFile(const std::string& path,
-                                                     std::size_t record_length) {
-  auto file = std::make_unique<RecordFile>(path, record_length);
+                                                     std::size_t record_length, int record_count) {
+  auto file = std::make_unique<RecordFile>(path, record_length, record_count);
+  if (!file->Error().empty()) ReportProblem("pentoro: " + file->Error());
+  return file;
+}
+
+std::unique_ptr<RecordFile> Platform::OpenRecordFileForUpdate(const std::string& path,
+                                                              std::size_t record_length,
+                                                              int record_count) {
+  auto file =
+      std::make_unique<RecordFile>(path, record_length, record_count, RecordFile::Access::kUpdate);
   if (!file->Error().empty()) ReportProblem("pentoro: " + file->Error());
   return file;
 }
@@ -307,10 +316,12 @@ bool Platform::Record(const std::string& path, std::string& error) {
   return recorder_ != nullptr;
 }
 
-void Platform::EndRecording() {
-  if (!recorder_) return;
+bool Platform::EndRecording() {
+  if (!recorder_) return true;
   recorder_->Finish(backend_.Seconds());
+  const bool ok = !recorder_->Failed();
   recorder_.reset();
+  return ok;
 }
 
 }  // namespace pentoro

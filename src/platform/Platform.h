@@ -107,7 +107,14 @@ class Platform {
 
   // ---- date and files
   std::string Date() const;  // MM-DD-YYYY
-  std::unique_ptr<RecordFile> OpenRecordFile(const std::string& path, std::size_t record_length);
+  // Opens a record file and reads records 1..record_count; a problem is reported at once.
+  std::unique_ptr<RecordFile> OpenRecordFile(const std::string& path, std::size_t record_length,
+                                             int record_count);
+  // The same for an update: the file is held for this program alone from the read until
+  // Close() (another program opening it for update waits meanwhile), so that what others wrote
+  // before is read and nothing they write is overwritten.
+  std::unique_ptr<RecordFile> OpenRecordFileForUpdate(const std::string& path,
+                                                      std::size_t record_length, int record_count);
   void ReportProblem(const std::string& line);  // the line as it stands, on standard error
 
   // ---- command interpreter: runs it on an 80x25 terminal shown in text mode 0 until it
@@ -122,8 +129,9 @@ class Platform {
   // between them and the faces drawn go to `path` as a script. False, with a one-line
   // `error`, when the file cannot be written.
   bool Record(const std::string& path, std::string& error);
-  // Writes the wait since the last input and closes the recording.
-  void EndRecording();
+  // Writes the wait since the last input and closes the recording. False when some of the
+  // recording could not be written.
+  bool EndRecording();
 
   // Ends the program with `status` (unwinds through the game as RunEnd).
   [[noreturn]] void EndProgram(int status);

@@ -1,6 +1,10 @@
 // Screenshots of the shown page, 8-bit RGB at the mode's own resolution.
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/Framebuffer.h"
 
 namespace pentoro {
@@ -21,13 +25,25 @@ bool Framebuffer::WritePng(const std::string& path, std::string& error) const {
   image.width = static_cast<png_uint_32>(Width());
   image.height = static_cast<png_uint_32>(Height());
   image.format = PNG_FORMAT_RGB;
-  const int ok = png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr);
-  if (!ok) {
-    error = "cannot write " + path + ": " + image.message;
-    png_image_free(&image);
+  // Written through a stream of our own: libpng's file writer removes the file when writing
+  // fails, which must never happen to a device or a file that is not ours to remove.
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) {
+    error = "cannot write " + path + " (" + std::strerror(errno) + ")";
     return false;
   }
-  return true;
+  bool ok = png_image_write_to_stdio(&image, out, 0, bytes.data(), 0, nullptr) != 0;
+  if (!ok) error = "cannot write " + path + ": " + image.message;
+  png_image_free(&image);
+  if (ok && (std::fflush(out) != 0 || std::ferror(out))) {
+    error = "cannot write " + path + " whole (" + std::strerror(errno) + ")";
+    ok = false;
+  }
+  if (std::fclose(out) != 0 && ok) {
+    error = "cannot write " + path + " whole (" + std::strerror(errno) + ")";
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace pentoro

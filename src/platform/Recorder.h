@@ -39,6 +39,8 @@ class Recorder {
   void FaceDrawn(int face);
   // Ends the recording with the wait since the last input; nothing is recorded after it.
   void Finish(double seconds);
+  // Whether some of the recording could not be written (said on standard error when it was).
+  bool Failed() const { return failed_; }
 
   // The script token that types `text` ("" when the language has none, such as Alt with a
   // letter): printable characters as themselves (code page 437 as UTF-8), <lt>, <Space>,

@@ -46,18 +46,27 @@ std::int64_t FloorDivide(std::int64_t sum, std::int64_t games) {
 }  // namespace
 
 void Game::LoadHighScores() {
-  auto file = pc_.OpenRecordFile("pentoro.cnf", 40);
+  auto file = pc_.OpenRecordFile("pentoro.cnf", 40, 20);
+  ReadHighScores(*file);
+  file->Close();
+  tables_unsaved_ = false;
+}
+
+void Game::ReadHighScores(const RecordFile& file) {
   for (s_.RecordNumber = 1; s_.RecordNumber <= 20; s_.RecordNumber = s_.RecordNumber + 1) {
     const auto n = static_cast<std::size_t>(s_.RecordNumber);
-    s_.RecordBuffer = file->Get(static_cast<int>(n));
+    s_.RecordBuffer = file.Get(static_cast<int>(n));
     s_.RecordText = s_.RecordBuffer;
     s_.HighScoreName[n] = s_.RecordText.substr(0, 30);
     s_.HighScoreTail[n] = s_.RecordText.substr(30, 10);
   }
-  file->Close();
 }
 
 void Game::UpdateHighScores() {
+  // The file is held from a fresh read to the write: games that end together in one directory
+  // each add their results to what the others wrote, and the list shows what is written.
+  auto file = pc_.OpenRecordFileForUpdate("pentoro.cnf", 40, 20);
+  if (file->Readable() && !tables_unsaved_) ReadHighScores(*file);
   const auto count = static_cast<std::size_t>(s_.PlayerCount);
   for (std::size_t p = 1; p <= count; ++p) {
     EnterTopScore(s_.ScoreCard[p][0], s_.ScoreCard[p][16]);
@@ -66,7 +75,7 @@ void Game::UpdateHighScores() {
   const bool new_high = s_.HighScoreNew[1] == 1;
   DrawHighScoreList();
   if (s_.ColorDisplay == 1) pc_.Screen(s_.ScreenMode, 1, 1);
-  WriteHighScores();
+  WriteHighScores(*file);
   if (new_high) ShowNewHigh();
 }
 
@@ -141,14 +150,16 @@ void Game::DrawHighScoreList() {
   }
 }
 
-void Game::WriteHighScores() {
-  auto file = pc_.OpenRecordFile("pentoro.cnf", 40);
+void Game::WriteHighScores(RecordFile& file) {
   for (int n = 1; n <= 19; ++n) {
     const auto i = static_cast<std::size_t>(n);
-    file->Put(n, PadRight(s_.HighScoreName[i] + s_.HighScoreTail[i], 40));
+    file.Put(n, PadRight(s_.HighScoreName[i] + s_.HighScoreTail[i], 40));
   }
   // The game goes on without the file: the tables stay in memory for this run.
-  if (!file->Close()) pc_.ReportProblem("pentoro: " + file->Error());
+  tables_unsaved_ = !file.Close();
+  const std::string problem = tables_unsaved_ ? file.Error() : "";
+  if (!problem.empty() && problem != write_problem_) pc_.ReportProblem("pentoro: " + problem);
+  write_problem_ = problem;
 }
 
 void Game::ShowNewHigh() {

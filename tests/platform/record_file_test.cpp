@@ -1,16 +1,25 @@
 #include "platform/RecordFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/SignalHold.h"
 
 namespace pentoro {
 namespace {
@@ -78,7 +87,7 @@ class RecordFileTest : public ::testing::Test {
 const std::string kBlank(kLength, ' ');
 
 TEST_F(RecordFileTest, MissingFileIsCreatedEmptyAndReadsBlanks) {
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   EXPECT_EQ(file.Error(), "");
   ASSERT_TRUE(fs::is_regular_file(path_));
   EXPECT_EQ(fs::file_size(path_), 0u);
@@ -96,7 +105,7 @@ TEST_F(RecordFileTest, ReturnsBytesAsTheyAreAndPadsTheShortLastRecord) {
   const std::string partial("\0\0 12AB\x01\x7F\x80", 10);
   WriteBytes(path_, first + partial);
 
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   EXPECT_EQ(file.Error(), "");
   EXPECT_EQ(file.Get(1), first);
   EXPECT_EQ(file.Get(2), partial + std::string(kLength - partial.size(), ' '));
@@ -110,7 +119,7 @@ TEST_F(RecordFileTest, RewriteKeepsRecord20TheTailAndThePermissions) {
   fs::permissions(path_, fs::perms(0640));
   const ino_t old_inode = Inode(path_);
 
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   const std::string expected = PutNineteen(file, old);
   ASSERT_TRUE(file.Close()) << file.Error();
   EXPECT_TRUE(file.Close());  // a second close is harmless
@@ -127,7 +136,7 @@ TEST_F(RecordFileTest, RewriteOfAShortFileOverlaysAndExtendsWithBlanks) {
   const std::string old = TwentyRecordsAndTail().substr(0, 100);  // 2.5 records
   WriteBytes(path_, old);
 
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   file.Put(1, "short");
   file.Put(4, std::string(kLength, 'x') + "cut off");
   ASSERT_TRUE(file.Close()) << file.Error();
@@ -136,7 +145,7 @@ TEST_F(RecordFileTest, RewriteOfAShortFileOverlaysAndExtendsWithBlanks) {
                                std::string(20, ' ') + std::string(kLength, 'x');
   EXPECT_EQ(ReadBytes(path_), expected);
 
-  RecordFile again(path_, kLength);
+  RecordFile again(path_, kLength, 20);
   EXPECT_EQ(PutNineteen(again, expected).size(), 19 * kLength);
   ASSERT_TRUE(again.Close()) << again.Error();
   EXPECT_EQ(fs::file_size(path_), 19 * kLength);
@@ -153,7 +162,7 @@ TEST_F(RecordFileTest, UnusablePathsAreReportedAndReadAsEmpty) {
   };
   for (const Case& c : {Case{path_, EISDIR}, Case{under_file + "/pentoro.cnf", ENOTDIR}}) {
     SCOPED_TRACE(c.path);
-    RecordFile file(c.path, kLength);
+    RecordFile file(c.path, kLength, 20);
     EXPECT_NE(file.Error().find(c.path), std::string::npos) << file.Error();
     EXPECT_NE(file.Error().find(std::strerror(c.error)), std::string::npos) << file.Error();
     EXPECT_EQ(file.Error().find('\n'), std::string::npos);
@@ -168,7 +177,7 @@ TEST_F(RecordFileTest, UnusablePathsAreReportedAndReadAsEmpty) {
 
 TEST_F(RecordFileTest, FailedReplaceReportsAndRemovesTheTemporaryFile) {
   WriteBytes(path_, TwentyRecordsAndTail());
-  RecordFile file(path_, kLength);
+  RecordFile file(path_, kLength, 20);
   ASSERT_EQ(file.Error(), "");
 
   // Between reading and writing, a non-empty directory takes the file's place: the rename fails.
@@ -183,20 +192,261 @@ TEST_F(RecordFileTest, FailedReplaceReportsAndRemovesTheTemporaryFile) {
 }
 
 TEST_F(RecordFileTest, WritesInPlaceWhenNoTemporaryFileCanBeCreated) {
-  // A name one byte short of the limit leaves no room for the temporary file's suffix: the
+  // A name one byte short of the limit (255) leaves no room for the temporary file's suffix: the
   // directory cannot take a new file (as a read-only one would), but the file is writable.
-  const std::string long_path = (dir_ / std::string(250, 'p')).string();
+  const std::string long_path = (dir_ / std::string(254, 'p')).string();
   const std::string old = TwentyRecordsAndTail();
   WriteBytes(long_path, old);
   const ino_t old_inode = Inode(long_path);
 
-  RecordFile file(long_path, kLength);
+  RecordFile file(long_path, kLength, 20);
   ASSERT_EQ(file.Error(), "");
   const std::string expected = PutNineteen(file, old);
   ASSERT_TRUE(file.Close()) << file.Error();
   EXPECT_EQ(ReadBytes(long_path), expected);
   EXPECT_EQ(Inode(long_path), old_inode);
   EXPECT_EQ(DirEntries().size(), 1u);
+}
+
+struct FileId {
+  ino_t inode;
+  uid_t owner;
+  mode_t mode;
+  nlink_t links;
+};
+FileId IdOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {st.st_ino, st.st_uid, st.st_mode & 07777, st.st_nlink};
+}
+
+// Runs `body` in a child process as the user nobody; its exit status (or -1).
+template <typename Body>
+int AsNobody(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(RecordFileTest, AFileItsOwnerProtectedIsNotReplaced) {
+  const std::string old = TwentyRecordsAndTail();
+  WriteBytes(path_, old);
+
+  // Write bits all clear: kept, even for root, who could write it.
+  fs::permissions(path_, fs::perms(0444));
+  const FileId before = IdOf(path_);
+  {
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    ASSERT_EQ(file.Error(), "");
+    PutNineteen(file, old);
+    EXPECT_FALSE(file.Close());
+    EXPECT_NE(file.Error().find("read-only"), std::string::npos) << file.Error();
+    EXPECT_EQ(file.Error().find('\n'), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(path_), old);
+  EXPECT_EQ(IdOf(path_).inode, before.inode);
+  EXPECT_EQ(IdOf(path_).mode, 0444u);
+
+  // Writable by its owner only, in a directory anyone may write: another user may not take it
+  // over by renaming a file of his own over it.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  fs::permissions(path_, fs::perms(0644));
+  fs::permissions(dir_, fs::perms(0777));
+  const int status = AsNobody([&] {
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    file.Put(1, "taken over");
+    const bool refused = !file.Close() && file.Error().find(path_) != std::string::npos;
+    return refused ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0) << "the rewrite was not refused";
+  EXPECT_EQ(ReadBytes(path_), old);
+  EXPECT_EQ(IdOf(path_).owner, 0u);
+  EXPECT_EQ(DirEntries(), std::vector<std::string>{"pentoro.cnf"});
+}
+
+TEST_F(RecordFileTest, RewriteKeepsOwnerLinksAndSymbolicLinks) {
+  struct Case {
+    const char* what;
+    bool in_place;  // the file keeps its inode
+  };
+  const std::string old = TwentyRecordsAndTail();
+
+  // A file of another user that root rewrites stays that user's.
+  if (::geteuid() == 0) {
+    WriteBytes(path_, old);
+    ASSERT_EQ(::chown(path_.c_str(), 65534, 65534), 0);
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    const std::string expected = PutNineteen(file, old);
+    ASSERT_TRUE(file.Close()) << file.Error();
+    EXPECT_EQ(ReadBytes(path_), expected);
+    EXPECT_EQ(IdOf(path_).owner, 65534u);
+    fs::remove(path_);
+  }
+
+  // Two names of one file both see the rewrite.
+  const std::string other = (dir_ / "scores-link").string();
+  WriteBytes(path_, old);
+  ASSERT_EQ(::link(path_.c_str(), other.c_str()), 0);
+  const ino_t inode = Inode(path_);
+  {
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    const std::string expected = PutNineteen(file, old);
+    ASSERT_TRUE(file.Close()) << file.Error();
+    EXPECT_EQ(ReadBytes(path_), expected);
+    EXPECT_EQ(ReadBytes(other), expected);
+    EXPECT_EQ(Inode(path_), inode);
+    EXPECT_EQ(IdOf(path_).links, 2u);
+  }
+  fs::remove(path_);
+  fs::remove(other);
+
+  // A dangling symbolic link: its target is created and written, the link stays a link.
+  fs::create_directory(dir_ / "real");
+  fs::create_symlink("real/scores.cnf", path_);
+  {
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    ASSERT_EQ(file.Error(), "");
+    ASSERT_TRUE(fs::is_regular_file(dir_ / "real" / "scores.cnf"));
+    const std::string expected = PutNineteen(file, "");
+    ASSERT_TRUE(file.Close()) << file.Error();
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(ReadBytes((dir_ / "real" / "scores.cnf").string()), expected);
+  }
+  EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path().filename(), "scores.cnf");
+}
+
+TEST_F(RecordFileTest, AStaleTemporaryFileIsReplacedNotFollowed) {
+  // Left by a kill between creating the temporary file and renaming it: a plain file, or
+  // (put there by anyone) a link to a file that must not be touched.
+  const std::string victim = (dir_ / "victim").string();
+  WriteBytes(victim, "untouched");
+  for (const bool as_link : {false, true}) {
+    SCOPED_TRACE(as_link ? "a link" : "a file");
+    WriteBytes(path_, TwentyRecordsAndTail());
+    if (as_link)
+      fs::create_symlink(victim, path_ + ".tmp");
+    else
+      WriteBytes(path_ + ".tmp", "half a file");
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    const std::string expected = PutNineteen(file, TwentyRecordsAndTail());
+    ASSERT_TRUE(file.Close()) << file.Error();
+    EXPECT_EQ(ReadBytes(path_), expected);
+    EXPECT_EQ(ReadBytes(victim), "untouched");
+    std::vector<std::string> names = DirEntries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"pentoro.cnf", "victim"}));
+  }
+}
+
+TEST_F(RecordFileTest, AnUpdateWaitsForTheOneBeforeAndReadsWhatItWrote) {
+  WriteBytes(path_, TwentyRecordsAndTail());
+  RecordFile first(path_, kLength, 20, RecordFile::Access::kUpdate);
+  std::string seen;
+  std::thread second([&] {
+    // Opened while the first holds the file: waits, then finds the file the first renamed
+    // into place (not the one it replaced).
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    seen = file.Get(1);
+    file.Put(2, "second");
+    EXPECT_TRUE(file.Close()) << file.Error();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  first.Put(1, "first");
+  ASSERT_TRUE(first.Close()) << first.Error();
+  second.join();
+  EXPECT_EQ(seen, "first" + std::string(kLength - 5, ' '));
+  RecordFile after(path_, kLength, 20);
+  EXPECT_EQ(after.Get(1), seen);
+  EXPECT_EQ(after.Get(2), "second" + std::string(kLength - 6, ' '));
+}
+
+TEST_F(RecordFileTest, OnlyTheRecordsAreReadAndTheRestIsCopied) {
+  // 3 MiB after the records, marked at chunk-unfriendly places: copied across on a rewrite.
+  std::string bytes = TwentyRecordsAndTail();
+  bytes.resize(3u << 20, 'z');
+  for (std::size_t at : {std::size_t{65535}, std::size_t{65536 * 17 + 3}, bytes.size() - 1})
+    bytes[at] = static_cast<char>('A' + at % 26);
+  WriteBytes(path_, bytes);
+  std::string expected;
+  {
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    expected = PutNineteen(file, bytes);
+    EXPECT_EQ(file.Get(21), kBlank) << "records after the twentieth are not read";
+    ASSERT_TRUE(file.Close()) << file.Error();
+    EXPECT_TRUE(ReadBytes(path_) == expected);
+  }
+
+  // Larger than 16 MiB: not a file of the game; reads as empty and is left alone.
+  ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(RecordFile::kMaxFileBytes + 1)), 0);
+  const ino_t inode = Inode(path_);
+  RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+  EXPECT_FALSE(file.Readable());
+  EXPECT_NE(file.Error().find("16 MiB"), std::string::npos) << file.Error();
+  EXPECT_EQ(file.Get(1), kBlank);
+  file.Put(1, "lost");
+  EXPECT_FALSE(file.Close());
+  EXPECT_EQ(fs::file_size(path_), RecordFile::kMaxFileBytes + 1);
+  EXPECT_EQ(Inode(path_), inode);
+  EXPECT_TRUE(ReadBytes(path_).compare(0, expected.size(), expected) == 0);
+}
+
+TEST(SignalHold, OrderlyKillsWaitForTheEndOfTheHold) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      {
+        const SignalHold hold;
+        ::kill(::getpid(), signal_number);
+        const char alive = 'y';
+        (void)!::write(pipe_fds[1], &alive, 1);
+      }
+      ::_exit(0);  // not reached: the signal takes effect as the hold ends
+    }
+    ::close(pipe_fds[1]);
+    char seen = 'n';
+    (void)!::read(pipe_fds[0], &seen, 1);
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(seen, 'y') << "killed inside the hold";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal was lost";
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+  }
+}
+
+TEST_F(RecordFileTest, KillsDuringRewritesLeaveNoTemporaryFile) {
+  WriteBytes(path_, TwentyRecordsAndTail());
+  std::mt19937 random(7);
+  for (int kill = 0; kill < 40; ++kill) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int round = 0;; ++round) {
+        RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+        for (int n = 1; n <= 19; ++n) file.Put(n, "round " + std::to_string(round));
+        file.Close();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 5000));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(DirEntries(), std::vector<std::string>{"pentoro.cnf"}) << "after kill " << kill;
+    const std::string bytes = ReadBytes(path_);
+    ASSERT_EQ(bytes.size(), TwentyRecordsAndTail().size());
+    if (bytes != TwentyRecordsAndTail()) {  // killed before its first rewrite: as it was
+      EXPECT_EQ(bytes.substr(0, kLength), bytes.substr(18 * kLength, kLength))
+          << "records 1 and 19 from one rewrite";
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole games to their end: the winner or a tie, the high-score list screen and file, and
 // what the answers to "Play again" and "Same players?" lead to.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,11 +65,9 @@ struct Player {
   int total;
 };
 
-// Player setup (declining the computer) and thirteen rounds, up to the last Next.
-std::string GameKeys(const std::vector<Player>& players) {
-  std::string keys = std::to_string(players.size());
-  for (const Player& p : players) keys += p.name + "<Enter>";
-  if (players.size() < 6) keys += "n";
+// Thirteen rounds, up to the last Next.
+std::string RoundKeys(const std::vector<Player>& players) {
+  std::string keys;
   std::vector<std::vector<Turn>> turns;
   for (const Player& p : players) turns.push_back(TurnsFor(p.total));
   for (std::size_t round = 0; round < 13; ++round)
@@ -76,6 +75,14 @@ std::string GameKeys(const std::vector<Player>& players) {
       keys +=
           std::string("<dice ") + player_turns[round].dice + ">RS" + player_turns[round].code + "N";
   return keys;
+}
+
+// Player setup (declining the computer) and thirteen rounds.
+std::string GameKeys(const std::vector<Player>& players) {
+  std::string keys = std::to_string(players.size());
+  for (const Player& p : players) keys += p.name + "<Enter>";
+  if (players.size() < 6) keys += "n";
+  return keys + RoundKeys(players);
 }
 
 const std::string kAnnAlone = GameKeys({{"Ann", 180}});
@@ -435,6 +442,119 @@ TEST(HighScoreFile, ADirectoryInItsPlaceIsReportedAndTheGameGoesOn) {
   EXPECT_EQ(run.At(13, 6, 23), "  Number of players ?  ") << "new players after Y, N";
   EXPECT_EQ(run.state["HighScoreName"][1], std::string(30, ' ')) << "the list read again";
   fs::remove_all(dir);
+}
+
+// Several programs in one directory, each playing games with a player of its own and all
+// ending them at about the same time: every game is in the file.
+TEST(HighScoreFile, GamesEndingTogetherInOneDirectoryAreAllKept) {
+  char templ[] = "/tmp/pentoro-eog-XXXXXX";
+  ASSERT_TRUE(mkdtemp(templ));
+  const fs::path dir = templ;
+  constexpr int kPrograms = 4, kGames = 3;
+  const char* const names[kPrograms] = {"Ann", "Bob", "Cyd", "Dot"};
+  const int totals[kPrograms] = {150, 180, 200, 150};
+  std::string command = "cd '" + dir.string() + "' || exit 1;";
+  for (int i = 1; i <= kPrograms; ++i) {
+    const std::vector<Player> player = {{names[i - 1], totals[i - 1]}};
+    std::string keys = GameKeys(player);
+    for (int game = 2; game <= kGames; ++game) keys += "yy" + RoundKeys(player);
+    std::ofstream(dir / ("script" + std::to_string(i)), std::ios::binary) << keys + "n";
+    const std::string n = std::to_string(i);
+    command += " ('" + std::string(PENTORO_BINARY) +
+               "' --headless --date 07-04-1992 --script script" + n + " --dump-state state" + n +
+               " 2> stderr" + n + "; echo $? > status" + n + ") &";
+  }
+  ASSERT_EQ(std::system((command + " wait").c_str()), 0);
+
+  for (int i = 1; i <= kPrograms; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(ReadFile(dir / ("status" + n)), "0\n") << "program " << n;
+    EXPECT_EQ(ReadFile(dir / ("stderr" + n)), "") << "program " << n;
+  }
+  const std::string file = ReadFile(dir / "pentoro.cnf");
+  ASSERT_EQ(file.size(), 19u * 40);
+  int kept = 0;
+  for (int i = 1; i <= kPrograms; ++i) {
+    const std::string name = "    " + std::string(names[i - 1]) + "   ";
+    int games = 0;
+    for (std::size_t r = 11; r <= 19; ++r) {
+      const std::string record = file.substr((r - 1) * 40, 40);
+      if (record.substr(10, 10) != name) continue;
+      games = std::stoi(record.substr(0, 10));
+      EXPECT_EQ(std::stoi(record.substr(20, 10)), games * totals[i - 1]) << name;
+    }
+    EXPECT_EQ(games, kGames) << name << " in\n" << file;
+    kept += games;
+  }
+  EXPECT_EQ(kept, kPrograms * kGames) << "games kept of those finished";
+  for (std::size_t r = 1; r <= 10; ++r)
+    EXPECT_NE(file.substr((r - 1) * 40 + 20, 10), std::string(10, ' ')) << "top score " << r;
+
+  // The list each program showed last is what it wrote: the last writer's is the file.
+  bool last_writer_found = false;
+  for (int i = 1; i <= kPrograms; ++i) {
+    const auto state = nlohmann::json::parse(ReadFile(dir / ("state" + std::to_string(i))));
+    std::string tables;
+    for (std::size_t r = 1; r <= 19; ++r) {
+      std::string record = state["HighScoreName"][r].get<std::string>() +
+                           state["HighScoreTail"][r].get<std::string>();
+      record.resize(40, ' ');
+      tables += record;
+    }
+    last_writer_found = last_writer_found || tables == file;
+  }
+  EXPECT_TRUE(last_writer_found);
+  fs::remove_all(dir);
+}
+
+// A file its owner made read-only, and one too large to be the game's: reported, left as they
+// are, and the game goes on with the list in memory (two games of Ann on a read-only file: both
+// are in the list, the refusal said once).
+TEST(HighScoreFile, AProtectedOrHugeFileIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    bool huge;
+    const char* reported;
+    const char* first_line;  // top-score line 1 of the list after Ann's last game
+    const char* ann_games;   // her statistics line: games and name
+    int games;
+    int reports;
+  } const cases[] = {
+      {"read-only", false, "read-only", " 1  07-01-1992    Zed          190 ",
+       "         3    Ann   ", 2, 1},
+      // Said at start-up, at the fresh read of the update and as the update's refusal.
+      {"larger than 16 MiB", true, "16 MiB", " 1  07-04-1992    Ann          180 ",
+       "         1    Ann   ", 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char templ[] = "/tmp/pentoro-eog-XXXXXX";
+    ASSERT_TRUE(mkdtemp(templ));
+    const fs::path dir = templ, cnf = dir / "pentoro.cnf";
+    std::ofstream(cnf, std::ios::binary) << EarlierGames();
+    if (c.huge) fs::resize_file(cnf, (16u << 20) + 1);
+    fs::permissions(cnf, c.huge ? fs::perms(0644) : fs::perms(0444));
+    const auto inode = [&] {
+      struct stat st {};
+      ::stat(cnf.c_str(), &st);
+      return st.st_ino;
+    };
+    const auto before = inode();
+    std::string keys = kAnnAlone;
+    for (int game = 2; game <= c.games; ++game) keys += "yy" + RoundKeys({{"Ann", 180}});
+    const Result run = RunIn(dir, keys + "<text list.txt>n");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), c.reports)
+        << run.stderr_text;
+    EXPECT_NE(run.stderr_text.find(c.reported), std::string::npos) << run.stderr_text;
+    const Result list = Snapshot(run, "list.txt");
+    EXPECT_EQ(list.At(9, 43, 35), c.first_line);
+    EXPECT_EQ(list.At(c.huge ? 9 : 10, 5, 20), c.ann_games);
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(fs::file_size(cnf), c.huge ? (16u << 20) + 1 : EarlierGames().size());
+    EXPECT_EQ(ReadFile(cnf).substr(0, 19 * 40), EarlierGames());
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // exit statuses, and bad input of every kind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +178,133 @@ TEST(BadFiles, MissingOrWrongFontRomNamesThePackage) {
     EXPECT_EQ(WEXITSTATUS(pclose(out)), 1) << rom;
     EXPECT_NE(text.find("vgabios"), std::string::npos) << text;
   }
+}
+
+// Runs `command` through the shell; its exit status and what it wrote on standard error.
+std::pair<int, std::string> Shell(const std::string& command) {
+  FILE* out = popen((command + " 2>&1 >/dev/null").c_str(), "r");
+  std::string text;
+  for (char buf[256]; fgets(buf, sizeof buf, out);) text += buf;
+  const int raw = pclose(out);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
+}
+
+bool IsFullDevice() {
+  struct stat st {};
+  return ::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+TEST(BadFiles, ScriptsAndFontRomsAreReadWithinBounds) {
+  char templ[] = "/tmp/pentoro-bounds-XXXXXX";
+  ASSERT_TRUE(mkdtemp(templ));
+  const std::string dir = templ, big = dir + "/big", two_mib = dir + "/two-mib";
+  std::filesystem::create_directory(dir + "/folder");
+  std::ofstream(big, std::ios::binary) << "1Ann<Enter>";
+  std::filesystem::resize_file(big, (16u << 20) + 1);
+  std::ofstream(two_mib, std::ios::binary) << "x";
+  std::filesystem::resize_file(two_mib, 2u << 20);
+  const std::string binary = std::string("'") + PENTORO_BINARY + "' --headless";
+  struct Case {
+    std::string command;
+    int status;
+    std::string names;
+  } const cases[] = {
+      {binary + " --script " + dir + "/folder", 2, "not a regular file"},
+      {binary + " --script /dev/zero", 2, "not a regular file"},
+      {binary + " --script " + big, 2, "16 MiB"},
+      {"head -c 16777217 /dev/zero | " + binary + " --script -", 2, "16 MiB"},
+      {"PENTORO_FONT_ROM=" + dir + "/folder " + binary, 1, "not a regular file"},
+      {"PENTORO_FONT_ROM=/dev/zero " + binary, 1, "not a regular file"},
+      {"PENTORO_FONT_ROM=" + two_mib + " " + binary, 1, "1 MiB"},
+  };
+  for (const Case& c : cases) {
+    const auto [status, text] = Shell(c.command);
+    EXPECT_EQ(status, c.status) << c.command;
+    EXPECT_NE(text.find(c.names), std::string::npos) << c.command << ": " << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessContract, ImpossibleDatesOddNumbersAndControlBytesAreRefused) {
+  const BadInput cases[] = {
+      {{"--date", "02-30-2024"}, "", "--date"},  {{"--date", "02-29-2023"}, "", "--date"},
+      {{"--date", "04-31-2024"}, "", "--date"},  {{"--date", "01-01-0000"}, "", "--date"},
+      {{"--clock", "0x10"}, "", "--clock"},      {{"--idle", "1e3"}, "", "--idle"},
+      {{"--max-time", "inf"}, "", "--max-time"}, {{"--max-time", "1000001"}, "", "--max-time"},
+      {{"--max-time", "+5"}, "", "--max-time"},  {{"--seed", "0x10"}, "", "--seed"},
+      {{}, "<wait 0x2>", "position 0"},          {{}, "<wait 1e2>", "position 0"},
+      {{}, "12<wait 86401>", "position 2"},      {{}, "<click 0x1 5>", "position 0"},
+      {{}, "a<shot x\x01y.png>", "position 1"},  {{}, std::string("<text a\0b>", 10), "position 0"},
+      {{}, "<state \x7f>", "position 0"},        {{}, "<text out\x1b[2J.txt>", "position 0"},
+  };
+  for (const BadInput& c : cases) {
+    const Result run = RunPentoro(c.keys, c.args);
+    EXPECT_EQ(run.status, 2) << c.names << " " << c.keys;
+    EXPECT_NE(run.stderr_text.find(c.names), std::string::npos) << run.stderr_text;
+    EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), 1)
+        << run.stderr_text;
+    EXPECT_EQ(run.stderr_text.find('\x1b'), std::string::npos) << "control bytes are escaped";
+  }
+  // What is allowed at the edges.
+  EXPECT_EQ(RunPentoro("", {"--date", "02-29-2024", "--idle", "0.1"}).status, 0);
+  EXPECT_EQ(RunPentoro("<wait 1>", {"--max-time", "1000000", "--idle", "0.1"}).status, 0);
+  EXPECT_EQ(RunPentoro("<wait 86400>", {"--max-time", "1.5"}).status, 3);
+
+  // An offending value is quoted by its first 60 characters at most.
+  const std::string long_value(200, 'v');
+  for (const Result& run :
+       {RunPentoro("", {"--adapter", long_value}), RunPentoro("<" + long_value + ">"),
+        RunPentoro("", {"--" + long_value})}) {
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.stderr_text.find(std::string(58, 'v') + "..."), std::string::npos)
+        << run.stderr_text;
+    EXPECT_EQ(run.stderr_text.find(std::string(61, 'v')), std::string::npos) << run.stderr_text;
+  }
+}
+
+TEST(HeadlessContract, AnOutputThatCannotBeWrittenWholeEndsWithStatusFour) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string keys;
+    std::string path;
+  };
+  std::vector<Case> cases = {
+      {{"--dump-text", "no/such/dir/t.txt"}, "", "no/such/dir/t.txt"},
+      {{"--dump-state", "no/such/dir/s.json"}, "", "no/such/dir/s.json"},
+      {{"--screenshot", "no/such/dir/s.png"}, "", "no/such/dir/s.png"},
+      {{"--trace", "no/such/dir/t.trace"}, "", "no/such/dir/t.trace"},
+      {{}, "<text no/such/dir/t.txt>", "no/such/dir/t.txt"},
+      {{}, "<state no/such/dir/s.json>", "no/such/dir/s.json"},
+      {{}, "<shot no/such/dir/s.png>", "no/such/dir/s.png"},
+  };
+  // A device that takes no byte: opened fine, written not at all.
+  if (IsFullDevice()) {
+    for (const char* flag : {"--dump-text", "--dump-state", "--screenshot", "--trace", "--record"})
+      cases.push_back({{flag, "/dev/full"}, "", "/dev/full"});
+    cases.push_back({{}, "<text /dev/full>", "/dev/full"});
+  }
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--idle", "0.1"});
+    const Result run = RunPentoro(c.keys + "1", args);
+    const std::string what = c.args.empty() ? c.keys : c.args[0] + " " + c.args[1];
+    EXPECT_EQ(run.status, 4) << what;
+    EXPECT_NE(run.stderr_text.find("cannot write"), std::string::npos) << what;
+    EXPECT_NE(run.stderr_text.find(c.path), std::string::npos) << what << ": " << run.stderr_text;
+    if (c.args.empty() || c.args[0] != "--dump-text") {
+      EXPECT_NE(run.text.find("Enter player 1"), std::string::npos)
+          << what << ": the other outputs are written";
+    }
+    if (c.args.empty() || c.args[0] != "--trace") {
+      ASSERT_FALSE(run.trace.empty()) << what;
+      EXPECT_EQ(run.trace.back().substr(6), "exit 4") << what;
+    }
+  }
+  // The time limit's status stays what it says.
+  const Result limited = RunPentoro("<wait 50>", {"--max-time", "1", "--dump-text", "no/such/t"});
+  EXPECT_EQ(limited.status, 3);
+  EXPECT_NE(limited.stderr_text.find("no/such/t"), std::string::npos);
 }
 
 }  // namespace

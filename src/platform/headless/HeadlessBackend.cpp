@@ -1,7 +1,8 @@
 #include "platform/headless/HeadlessBackend.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 
 #include "platform/Platform.h"
 
@@ -24,14 +25,17 @@ std::string ShortNumber(double value) {
 }
 
 bool WriteFile(const std::string& path, const std::string& data, std::string& error) {
-  std::ofstream out(path, std::ios::binary);
-  out << data;
-  out.close();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) {
-    error = "pentoro: cannot write " + path;
+    error = "pentoro: cannot write " + path + " (" + std::strerror(errno) + ")";
     return false;
   }
-  return true;
+  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
+  ok = std::fflush(out) == 0 && ok;
+  const int write_error = errno;
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) error = "pentoro: cannot write " + path + " whole (" + std::strerror(write_error) + ")";
+  return ok;
 }
 
 }  // namespace
@@ -40,7 +44,11 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptToken> script, HeadlessOption
     : script_(std::move(script)), options_(std::move(options)) {
   if (!options_.trace.empty()) {
     trace_ = std::fopen(options_.trace.c_str(), "w");
-    if (!trace_) std::fprintf(stderr, "pentoro: cannot write %s\n", options_.trace.c_str());
+    if (!trace_) {
+      std::fprintf(stderr, "pentoro: cannot write %s (%s)\n", options_.trace.c_str(),
+                   std::strerror(errno));
+      output_failed_ = true;
+    }
   }
 }
 
@@ -184,6 +192,7 @@ void HeadlessBackend::WriteSnapshot(Platform& pc, const ScriptToken& token) {
   switch (token.kind) {
     case ScriptToken::Kind::kShot:
       ok = pc.Display().WritePng(token.file, error);
+      error = "pentoro: " + error;
       break;
     case ScriptToken::Kind::kText:
       ok = WriteFile(token.file, pc.Display().TextDump(), error);
@@ -194,20 +203,43 @@ void HeadlessBackend::WriteSnapshot(Platform& pc, const ScriptToken& token) {
     default:
       break;
   }
-  if (!ok) pc.ReportProblem(error);
+  Output(pc, ok, error);
 }
 
-void HeadlessBackend::Finish(Platform& pc, int status) {
-  Trace("exit " + std::to_string(status));
+void HeadlessBackend::Output(Platform& pc, bool ok, const std::string& error) {
+  if (ok) return;
+  pc.ReportProblem(error);
+  output_failed_ = true;
+}
+
+int HeadlessBackend::Finish(Platform& pc, int status) {
   std::string error;
-  if (!options_.screenshot.empty() && !pc.Display().WritePng(options_.screenshot, error))
-    pc.ReportProblem(error);
-  if (!options_.dump_text.empty() && !WriteFile(options_.dump_text, pc.Display().TextDump(), error))
-    pc.ReportProblem(error);
-  if (!options_.dump_state.empty() &&
-      !WriteFile(options_.dump_state, state_dumper_ ? state_dumper_() : std::string("{}\n"), error))
-    pc.ReportProblem(error);
-  if (trace_) std::fflush(trace_);
+  if (!options_.screenshot.empty()) {
+    const bool ok = pc.Display().WritePng(options_.screenshot, error);
+    Output(pc, ok, "pentoro: " + error);
+  }
+  if (!options_.dump_text.empty())
+    Output(pc, WriteFile(options_.dump_text, pc.Display().TextDump(), error), error);
+  if (!options_.dump_state.empty()) {
+    const std::string state = state_dumper_ ? state_dumper_() : std::string("{}\n");
+    Output(pc, WriteFile(options_.dump_state, state, error), error);
+  }
+  // The trace's last line names the status the run ends with, which the files written before
+  // it decide; the trace itself can only be checked once closed.
+  if (output_failed_ && status == 0) status = kOutputFailed;
+  Trace("exit " + std::to_string(status));
+  if (trace_) {
+    const bool ok = std::fflush(trace_) == 0 && !std::ferror(trace_);
+    const int write_error = errno;
+    const bool closed = std::fclose(trace_) == 0;
+    trace_ = nullptr;
+    if (!ok || !closed) {
+      pc.ReportProblem("pentoro: cannot write " + options_.trace + " whole (" +
+                       std::strerror(ok ? errno : write_error) + ")");
+      if (status == 0) status = kOutputFailed;
+    }
+  }
+  return status;
 }
 
 }  // namespace pentoro

@@ -28,8 +28,11 @@ class HeadlessBackend : public Backend {
 
   // The game state as JSON, for --dump-state and <state FILE>.
   void SetStateDumper(std::function<std::string()> dumper) { state_dumper_ = std::move(dumper); }
-  // Writes the trace's exit line and every output file of the run.
-  void Finish(Platform& pc, int status);
+  // Writes every output file of the run and the trace's exit line; returns the run's exit
+  // status: `status`, or kOutputFailed where it was 0 and an output file of the run (a
+  // snapshot included) could not be written whole.
+  int Finish(Platform& pc, int status);
+  static constexpr int kOutputFailed = 4;
 
   double Seconds() override { return now_; }
   double StartTimeOfDay() override { return options_.start_time_of_day; }
@@ -55,6 +58,7 @@ class HeadlessBackend : public Backend {
   bool Blocked() const;
   void ConsumeSnapshots(Platform& pc);
   void WriteSnapshot(Platform& pc, const ScriptToken& token);
+  void Output(Platform& pc, bool ok, const std::string& error);
   void CheckLimit();
   void Activity(Platform& pc);
   void Trace(const std::string& event);
@@ -73,6 +77,7 @@ class HeadlessBackend : public Backend {
   std::uint64_t last_draw_version_ = 0;
   std::function<std::string()> state_dumper_;
   std::FILE* trace_ = nullptr;
+  bool output_failed_ = false;
 };
 
 }  // namespace pentoro

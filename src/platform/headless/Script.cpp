@@ -69,13 +69,6 @@ std::vector<std::string> Words(const std::string& body) {
   return words;
 }
 
-bool ParseNumber(const std::string& word, double& value) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  value = std::strtod(word.c_str(), &end);
-  return end == word.c_str() + word.size() && std::isfinite(value);
-}
-
 bool ParseInt(const std::string& word, int& value) {
   auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   return ec == std::errc() && ptr == word.data() + word.size();
@@ -94,12 +87,27 @@ bool DecodeUtf8(const std::string& text, std::size_t at, char32_t& cp, std::size
   return true;
 }
 
-// Script text quoted in an error message, with control bytes written as escapes, so that the
-// message stays on one line and prints nothing invisible.
-std::string Quoted(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
+// A file name of a snapshot token must name a file: no NUL or other control bytes.
+bool PlainFileName(const std::string& name) {
+  for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string QuotedExcerpt(const std::string& text) {
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) {  // a continuation byte belongs to the character before
+      out += text[i];
+      continue;
+    }
+    if (characters++ == kQuotedCharacters) return out + "...";
     if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
@@ -112,13 +120,26 @@ std::string Quoted(const std::string& text) {
       out += kHex[c >> 4];
       out += kHex[c & 15];
     } else {
-      out += ch;
+      out += text[i];
     }
   }
   return out;
 }
 
-}  // namespace
+bool ParseDecimal(const std::string& word, double& value) {
+  std::size_t digits = 0, points = 0;
+  for (const char c : word) {
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return false;
+  }
+  if (digits == 0 || points > 1) return false;
+  value = std::strtod(word.c_str(), nullptr);
+  return std::isfinite(value);
+}
 
 bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, ScriptError& error) {
   tokens.clear();
@@ -168,8 +189,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
       token.kind = ScriptToken::Kind::kNumLock;
     } else if (head == "wait") {
       token.kind = ScriptToken::Kind::kWait;
-      if (words.size() != 2 || !ParseNumber(words[1], token.seconds) || token.seconds < 0)
-        return fail(token.position, "<wait S> needs one number of seconds, 0 or more");
+      if (words.size() != 2 || !ParseDecimal(words[1], token.seconds) ||
+          token.seconds > kMaxWaitSeconds)
+        return fail(token.position, "<wait S> needs one decimal number of seconds, 0 to 86400");
     } else if (head == "click") {
       token.kind = ScriptToken::Kind::kClick;
       if (words.size() != 3 || !ParseInt(words[1], token.x) || !ParseInt(words[2], token.y) ||
@@ -182,7 +204,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
         int face = 0;
         if (!ParseInt(words[w], face) || face < 1 || face > 6)
           return fail(token.position,
-                      "<dice ...> faces must be 1..6, not '" + Quoted(words[w]) + "'");
+                      "<dice ...> faces must be 1..6, not '" + QuotedExcerpt(words[w]) + "'");
         token.faces.push_back(face);
       }
     } else if (head == "shot" || head == "text" || head == "state") {
@@ -190,9 +212,12 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
                    : head == "text" ? ScriptToken::Kind::kText
                                     : ScriptToken::Kind::kState;
       if (words.size() != 2) return fail(token.position, "<" + head + " FILE> needs one file name");
+      if (!PlainFileName(words[1]))
+        return fail(token.position, "<" + head + " FILE>: control characters in the file name '" +
+                                        QuotedExcerpt(words[1]) + "'");
       token.file = words[1];
     } else {
-      return fail(token.position, "unknown token <" + Quoted(body) + ">");
+      return fail(token.position, "unknown token <" + QuotedExcerpt(body) + ">");
     }
     tokens.push_back(token);
   }

@@ -28,4 +28,18 @@ struct ScriptError {
 // Parses `text`; on a malformed token returns false and fills `error`.
 bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, ScriptError& error);
 
+// Limits of the script language: the longest `<wait S>`, and how much of an offending token or
+// value an error message quotes.
+inline constexpr double kMaxWaitSeconds = 86400;
+inline constexpr std::size_t kQuotedCharacters = 60;
+
+// `text` as an error message quotes it: at most its first kQuotedCharacters characters (then
+// "..."), with control bytes written as escapes, so that the message stays one short line and
+// prints nothing invisible.
+std::string QuotedExcerpt(const std::string& text);
+
+// A decimal number as scripts and flags write it: digits with at most one point ("2", "0.5",
+// ".5", "7."), nothing else (no sign, exponent, hex or words). False when `word` is not one.
+bool ParseDecimal(const std::string& word, double& value);
+
 }  // namespace pentoro
