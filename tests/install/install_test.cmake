@@ -1,8 +1,9 @@
 # Installs the build into a temporary prefix (with a blank and a dollar sign in its path, so
 # that the desktop entry's quoting is put to work) and into a DESTDIR staging tree, and checks
 # what lands there: every file and nothing else, the binary, the manual page, the desktop entry
-# and the launcher it starts, the icons.
-#   cmake -DBUILD_DIR=<build> -DVERSION=<x.y.z> -DICON_SIZES=32;64;... -P install_test.cmake
+# and the launcher it starts, the icons, the AppStream metainfo.
+#   cmake -DBUILD_DIR=<build> -DVERSION=<x.y.z> -DICON_SIZES=32;64;... -DMETAINFO=<file name>
+#         -P install_test.cmake
 cmake_minimum_required(VERSION 3.20)
 
 set(root "${BUILD_DIR}/install-test")
@@ -54,7 +55,8 @@ set(expected_files
     bin/pentoro
     bin/pentoro-launch
     share/man/man6/pentoro.6
-    share/applications/pentoro.desktop)
+    share/applications/pentoro.desktop
+    share/metainfo/${METAINFO})
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND expected_files share/icons/hicolor/${size}x${size}/apps/pentoro.png)
 endforeach()
