@@ -97,6 +97,7 @@ set(expected_files
     usr/bin/pentoro
     usr/bin/pentoro-launch
     usr/share/man/man6/pentoro.6.gz
+    usr/share/man/man6/pentoro-launch.6.gz
     usr/share/applications/pentoro.desktop
     usr/share/metainfo/${METAINFO})
 foreach(size IN LISTS ICON_SIZES)
@@ -115,7 +116,7 @@ foreach(entry IN LISTS entries)
   if(entry STREQUAL "")
     continue()
   endif()
-  check("not owned by root: ${entry}" entry MATCHES "^[-d][-rwx]+ root/root ")
+  check("not owned by root: ${entry}" entry MATCHES "^[-dl][-rwx]+ root/root ")
   if(entry MATCHES " \\./usr/bin/[^/]+$")
     check("not an executable file: ${entry}" entry MATCHES "^-rwxr-xr-x ")
   elseif(entry MATCHES "^-")
@@ -130,6 +131,9 @@ check("the manual page is not gzip-compressed: ${gz_err}" gz_rc EQUAL 0)
 run(man ${CMAKE_COMMAND} -E env LC_ALL=C MANWIDTH=120 man -l "${tree}/usr/share/man/man6/pentoro.6.gz")
 check("man -l on the packaged page: status ${man_rc}\n${man_out}${man_err}"
       man_rc EQUAL 0 AND man_out MATCHES "PENTORO\\(6\\)")
+file(READ_SYMLINK "${tree}/usr/share/man/man6/pentoro-launch.6.gz" launch_page)
+check("man6/pentoro-launch.6.gz links to '${launch_page}', not to pentoro.6.gz"
+      launch_page STREQUAL "pentoro.6.gz")
 
 # The desktop entry starts the packaged launcher.
 file(STRINGS "${tree}/usr/share/applications/pentoro.desktop" exec REGEX "^Exec=")

@@ -55,6 +55,7 @@ set(expected_files
     bin/pentoro
     bin/pentoro-launch
     share/man/man6/pentoro.6
+    share/man/man6/pentoro-launch.6
     share/applications/pentoro.desktop
     share/metainfo/${METAINFO})
 foreach(size IN LISTS ICON_SIZES)
@@ -98,6 +99,10 @@ foreach(section NAME SYNOPSIS DESCRIPTION KEYS OPTIONS FILES ENVIRONMENT "EXIT S
   string(FIND "${man_out}" "\n${section}\n" at)
   check("the manual page has no section ${section}" NOT at EQUAL -1)
 endforeach()
+# The launcher's name leads to the same page.
+file(READ_SYMLINK "${prefix}/share/man/man6/pentoro-launch.6" launch_page)
+check("man6/pentoro-launch.6 links to '${launch_page}', not to pentoro.6"
+      launch_page STREQUAL "pentoro.6")
 run(help "${prefix}/bin/pentoro" --help)
 string(REGEX MATCHALL "--[a-z][a-z-]*" flags "${help_out}")
 list(LENGTH flags flag_count)
