@@ -1,8 +1,9 @@
 # Builds the Debian package of a build directory with CPack, unpacks it into a scratch root
 # with dpkg -x and checks it: the control fields (name, version, section, maintainer, the
 # dependencies on vgabios and the shared libraries), every file and nothing else, the
-# desktop entry's launcher, the AppStream metainfo under appstreamcli, and that the unpacked
-# launcher starts the unpacked game.
+# desktop entry's launcher, the AppStream metainfo under appstreamcli, that dpkg installs and
+# removes it cleanly in a scratch root, and that the unpacked launcher starts the unpacked
+# game.
 #   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DVERSION=<x.y.z> -DICON_SIZES=32;64;...
 #         -DMETAINFO=<file name> -DMAINTAINER=<field> -DCPACK=<cpack> -P deb_test.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -161,6 +162,31 @@ check("the metainfo file ${METAINFO} is not named for its id ${CMAKE_MATCH_1}"
       METAINFO STREQUAL "${CMAKE_MATCH_1}.metainfo.xml")
 file(READ "${SOURCE_DIR}/data/${METAINFO}" source_text)
 check("the packaged metainfo is not data/${METAINFO}" metainfo_text STREQUAL source_text)
+
+# --- dpkg installs and removes it ----------------------------------------------------------
+# Into a root of its own with an empty package database, so the dependencies (real packages
+# of this machine, checked above) are not there: dpkg is told to go on without them.
+set(system "${root}/system")
+file(MAKE_DIRECTORY "${system}/var/lib/dpkg/info" "${system}/var/lib/dpkg/updates")
+file(TOUCH "${system}/var/lib/dpkg/status" "${system}/var/lib/dpkg/available")
+set(dpkg dpkg "--root=${system}" "--log=${root}/dpkg.log" --force-not-root)
+run(install ${dpkg} --force-depends -i "${debs}")
+check("dpkg -i: status ${install_rc}\n${install_out}${install_err}" install_rc EQUAL 0)
+run(status dpkg-query "--admindir=${system}/var/lib/dpkg" -W "-f=\${Status} \${Version}" pentoro)
+check("after dpkg -i: ${status_out}${status_err}"
+      status_out STREQUAL "install ok installed ${VERSION}")
+run(verify ${dpkg} --verify pentoro)
+string(LENGTH "${verify_out}" complaints)
+check("dpkg --verify: the installed files do not match the package's md5sums:\n${verify_out}"
+      verify_rc EQUAL 0 AND complaints EQUAL 0)
+foreach(f IN LISTS expected_files)
+  check("dpkg -i: ${f} was not installed" EXISTS "${system}/${f}")
+endforeach()
+run(remove ${dpkg} -r pentoro)
+check("dpkg -r: status ${remove_rc}\n${remove_out}${remove_err}" remove_rc EQUAL 0)
+file(GLOB_RECURSE left LIST_DIRECTORIES false RELATIVE "${system}" "${system}/usr/*")
+list(LENGTH left left_count)
+check("dpkg -r left files behind: ${left}" left_count EQUAL 0)
 
 # --- It runs -------------------------------------------------------------------------------
 # The unpacked launcher finds the unpacked game beside it and starts it in the player's data
