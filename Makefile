@@ -6,7 +6,8 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all run test test-sanitize install bench format format-check clean bootstrap build build-game build-asan
+.PHONY: all run test test-sanitize test-deb install deb bench format format-check clean bootstrap build \
+  build-game build-asan
 
 all: build
 
@@ -38,11 +39,29 @@ test: build
 
 test-sanitize: build-asan
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE window
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE "window|deb"
 
 # Builds, then installs into PREFIX (DESTDIR=... stages the files for a package).
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, $(BUILD)/pentoro_<version>_<arch>.deb, built with only the build and
+# packaging tools (the icons need ImageMagick). DEB_MAINTAINER sets its Maintainer field.
+DEB_MAINTAINER ?=
+DEB_FLAGS = $(if $(DEB_MAINTAINER),"-DPENTORO_DEB_MAINTAINER=$(DEB_MAINTAINER)")
+deb:
+	@scripts/bootstrap deb
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENTORO_TESTS=OFF -DPENTORO_BENCH=OFF \
+	  $(DEB_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && cpack -G DEB
+
+# The package's test (CTest label deb): builds the package, unpacks it and checks it. `make
+# test` runs it too once the packaging tools are there; this target installs them.
+test-deb:
+	@scripts/bootstrap test deb
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD) && ctest --output-on-failure -L deb
 
 bench: build
 	bench/run $(BUILD)

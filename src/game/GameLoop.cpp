@@ -101,7 +101,9 @@ void Game::StandingsRefresh(bool first_turn) {
   }
   for (int p = 1; p <= count; ++p) {
     text& total = s_.ScoreCard[static_cast<std::size_t>(p)][16];
-    if (total.size() < 5) total = PadLeft(total, 5);
+    // Blanks go after the number, so that the card's field never keeps digits of a longer
+    // total printed before it.
+    if (total.size() < 5) total = PadRight(total, 5);
     const text& name = s_.ScoreCard[static_cast<std::size_t>(p)][0];
     const int row = p <= 3 ? 12 + p : 9 + p;
     const int column = p <= 3 ? 6 : 22;

@@ -56,6 +56,9 @@ class Backend {
   virtual double InterpreterQuietSeconds() const { return 0; }
   // The command interpreter `program` has been started.
   virtual void InterpreterStarted(const std::string& program) { (void)program; }
+  // Whether the text cursor blinks as it did on the adapter, by Seconds(). A front end whose
+  // pictures must not depend on timing (headless) shows it always in its visible half.
+  virtual bool BlinksTextCursor() const { return true; }
 };
 
 }  // namespace pentoro

@@ -294,15 +294,11 @@ TerminalScreen::Cell TerminalScreen::CellAt(int row, int column) const {
 void TerminalScreen::Draw(Framebuffer& fb) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      Cell cell = CellAt(row, column);
-      if (cursor_visible_ && row == cursor_row_ && column == cursor_column_) {
-        // A block cursor that stands out from any background.
-        cell.fg = cell.bg == 7 ? 7 : 0;
-        cell.bg = cell.bg == 7 ? 0 : 7;
-      }
+      const Cell cell = CellAt(row, column);
       fb.SetTextCell(row, column, cell.code, cell.fg, cell.bg);
     }
   }
+  fb.SetTextCursor(cursor_row_, cursor_column_, cursor_visible_);
   changed_ = false;
 }
 

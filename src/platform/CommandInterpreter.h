@@ -59,7 +59,7 @@ class TerminalScreen {
 
   // Something changed since the last Draw.
   bool Changed() const { return changed_; }
-  // Writes every cell into text mode 0, the cursor as an inverted cell.
+  // Writes every cell into text mode 0 and sets its hardware cursor.
   void Draw(Framebuffer& fb);
 
  private:

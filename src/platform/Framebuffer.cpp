@@ -81,6 +81,7 @@ void Framebuffer::SetMode(int mode, int draw_page, int shown_page) {
     background_ega_ = 0;
     row_ = column_ = 1;
     wrap_pending_ = false;
+    cursor_visible_ = false;
     ++draw_version_;
   }
   draw_page_ = draw_page >= 0 && draw_page < page_count ? draw_page : 0;
@@ -266,6 +267,39 @@ void Framebuffer::SetTextCell(int row, int column, std::uint8_t code, int fg, in
   Touch(0);
 }
 
+void Framebuffer::SetTextCursor(int row, int column, bool visible) {
+  if (IsGraphics()) return;
+  row = std::clamp(row, 1, kRows);
+  column = std::clamp(column, 1, kColumns);
+  if (row == cursor_row_ && column == cursor_column_ && visible == cursor_visible_) return;
+  const bool was_drawn = TextCursorDrawn();
+  cursor_row_ = row;
+  cursor_column_ = column;
+  cursor_visible_ = visible;
+  if (was_drawn || TextCursorDrawn()) ++shown_version_;
+}
+
+void Framebuffer::SetTextCursorBlink(bool shown) {
+  if (shown == cursor_blink_shown_) return;
+  const bool was_drawn = TextCursorDrawn();
+  cursor_blink_shown_ = shown;
+  if (was_drawn != TextCursorDrawn()) ++shown_version_;
+}
+
+bool Framebuffer::TextCursorDrawn() const {
+  return mode_ == 0 && cursor_visible_ && cursor_blink_shown_;
+}
+
+bool TextCursorBlinkShown(double seconds) {
+  const double phase = std::fmod(std::max(0.0, seconds), kCursorBlinkPeriodSeconds);
+  return phase < kCursorBlinkPeriodSeconds / 2;
+}
+
+double NextTextCursorBlinkChange(double seconds) {
+  const double half = kCursorBlinkPeriodSeconds / 2;
+  return (std::floor(std::max(0.0, seconds) / half) + 1) * half;
+}
+
 Framebuffer::Image Framebuffer::GetImage(float x1, float y1, float x2, float y2) const {
   Image image;
   if (!IsGraphics()) return image;
@@ -323,6 +357,14 @@ void Framebuffer::RenderShown(std::vector<std::uint32_t>& rgb) const {
             out[gx] = kEgaPalette[(glyph[gy] & (0x80 >> gx)) ? cell.fg : cell.bg];
           }
         }
+      }
+    }
+    if (TextCursorDrawn()) {
+      const TextCell& cell = text_[(cursor_row_ - 1) * kColumns + (cursor_column_ - 1)];
+      for (int gy = kCursorFirstLine; gy <= kCursorLastLine; ++gy) {
+        std::uint32_t* out =
+            &rgb[((cursor_row_ - 1) * 14 + gy) * kWidth + (cursor_column_ - 1) * 8];
+        std::fill(out, out + 8, kEgaPalette[cell.fg]);
       }
     }
     return;

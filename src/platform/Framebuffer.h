@@ -74,6 +74,19 @@ class Framebuffer {
   // Text mode only: writes one cell directly (the shell's terminal screen).
   void SetTextCell(int row, int column, std::uint8_t code, int fg, int bg);
 
+  // The text mode's hardware cursor (1-based cell), off after every mode change. It is drawn
+  // as the EGA draws its default cursor in a 14-line cell: cursor start 11, cursor end 13,
+  // and since the EGA stops before the end line, scan lines 11 and 12 (counted from 0 at the
+  // top), in the cell's foreground colour. It is not part of the cells: the text dump never
+  // shows it.
+  static constexpr int kCursorFirstLine = 11;
+  static constexpr int kCursorLastLine = 12;
+  void SetTextCursor(int row, int column, bool visible);
+  // Which half of its blink the cursor is in (TextCursorBlinkShown); shown until told.
+  void SetTextCursorBlink(bool shown);
+  // The cursor is on the shown picture now: text mode, visible, in the shown half.
+  bool TextCursorDrawn() const;
+
   Image GetImage(float x1, float y1, float x2, float y2) const;
   void PutImage(float x, float y, const Image& image);
 
@@ -127,11 +140,22 @@ class Framebuffer {
   // The last column has been written: the next character starts a new row first, so a text
   // that exactly fills row 25 does not scroll until something follows it.
   bool wrap_pending_ = false;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  bool cursor_visible_ = false;
+  bool cursor_blink_shown_ = true;
   std::vector<std::uint8_t> pages_[2];  // graphics pages, 640 x Height()
   std::vector<TextCell> text_;          // mode 0 cells
   std::uint64_t shown_version_ = 0;
   std::uint64_t draw_version_ = 0;
 };
+
+// The EGA blinks its text cursor at 1/16 of its 60 Hz field rate: 8 fields shown, 8 hidden,
+// 3.75 times a second. Whether the cursor is in its shown half `seconds` into a run, and when
+// that half next changes; every live front end takes the phase from here.
+constexpr double kCursorBlinkPeriodSeconds = 16.0 / 60.0;
+bool TextCursorBlinkShown(double seconds);
+double NextTextCursorBlinkChange(double seconds);
 
 // Converts a code page 437 byte to UTF-8; `symbols` maps codes 0..31 and 127 to their
 // graphic symbols (text dumps) instead of the control characters (state dumps).

@@ -2,6 +2,7 @@
 
 #include "platform/CommandInterpreter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -258,9 +259,11 @@ bool Platform::RunCommandInterpreter() {
   const auto quiet_for = [&] {
     return std::chrono::duration<double>(Clock::now() - last_activity).count();
   };
+  const bool blinks = backend_.BlinksTextCursor();
   for (;;) {
     if (shell->Service(std::max(0.0, quiet_needed - quiet_for()))) last_activity = Clock::now();
     if (shell->Screen().Changed()) shell->Screen().Draw(fb_);
+    if (blinks) fb_.SetTextCursorBlink(TextCursorBlinkShown(backend_.Seconds()));
     if (shell->Exited()) return true;
     if (quiet_for() < quiet_needed) continue;
     keys_typed_ = 0;
@@ -269,7 +272,9 @@ bool Platform::RunCommandInterpreter() {
       backend_.KeyTaken(*this);
       last_activity = Clock::now();
     } else {
-      backend_.NothingNew(*this, PollKind::kKeyRead, backend_.Seconds() + kPollSeconds);
+      double wake = backend_.Seconds() + kPollSeconds;
+      if (blinks) wake = std::min(wake, NextTextCursorBlinkChange(backend_.Seconds()));
+      backend_.NothingNew(*this, PollKind::kKeyRead, wake);
     }
   }
 }

@@ -69,8 +69,11 @@ void Game::UpdateHighScores() {
   if (file->Readable() && !tables_unsaved_) ReadHighScores(*file);
   const auto count = static_cast<std::size_t>(s_.PlayerCount);
   for (std::size_t p = 1; p <= count; ++p) {
-    EnterTopScore(s_.ScoreCard[p][0], s_.ScoreCard[p][16]);
-    EnterPlayerStats(s_.ScoreCard[p][0], s_.ScoreCard[p][16]);
+    // The standings pad the card's total with blanks after it; the file holds the number's
+    // text, right-aligned where it is a score or a sum.
+    const text total = TrimRight(s_.ScoreCard[p][16]);
+    EnterTopScore(s_.ScoreCard[p][0], total);
+    EnterPlayerStats(s_.ScoreCard[p][0], total);
   }
   const bool new_high = s_.HighScoreNew[1] == 1;
   DrawHighScoreList();

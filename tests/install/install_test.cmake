@@ -1,8 +1,9 @@
 # Installs the build into a temporary prefix (with a blank and a dollar sign in its path, so
 # that the desktop entry's quoting is put to work) and into a DESTDIR staging tree, and checks
 # what lands there: every file and nothing else, the binary, the manual page, the desktop entry
-# and the launcher it starts, the icons.
-#   cmake -DBUILD_DIR=<build> -DVERSION=<x.y.z> -DICON_SIZES=32;64;... -P install_test.cmake
+# and the launcher it starts, the icons, the AppStream metainfo.
+#   cmake -DBUILD_DIR=<build> -DVERSION=<x.y.z> -DICON_SIZES=32;64;... -DMETAINFO=<file name>
+#         -P install_test.cmake
 cmake_minimum_required(VERSION 3.20)
 
 set(root "${BUILD_DIR}/install-test")
@@ -54,7 +55,9 @@ set(expected_files
     bin/pentoro
     bin/pentoro-launch
     share/man/man6/pentoro.6
-    share/applications/pentoro.desktop)
+    share/man/man6/pentoro-launch.6
+    share/applications/pentoro.desktop
+    share/metainfo/${METAINFO})
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND expected_files share/icons/hicolor/${size}x${size}/apps/pentoro.png)
 endforeach()
@@ -96,6 +99,10 @@ foreach(section NAME SYNOPSIS DESCRIPTION KEYS OPTIONS FILES ENVIRONMENT "EXIT S
   string(FIND "${man_out}" "\n${section}\n" at)
   check("the manual page has no section ${section}" NOT at EQUAL -1)
 endforeach()
+# The launcher's name leads to the same page.
+file(READ_SYMLINK "${prefix}/share/man/man6/pentoro-launch.6" launch_page)
+check("man6/pentoro-launch.6 links to '${launch_page}', not to pentoro.6"
+      launch_page STREQUAL "pentoro.6")
 run(help "${prefix}/bin/pentoro" --help)
 string(REGEX MATCHALL "--[a-z][a-z-]*" flags "${help_out}")
 list(LENGTH flags flag_count)

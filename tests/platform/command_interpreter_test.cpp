@@ -152,7 +152,7 @@ TEST(TerminalScreenCells, ColoursAttributesAndCharacters) {
   }
 }
 
-TEST(TerminalScreenCells, StartsFromTheTextOnScreenAndDrawsTheCursorInverted) {
+TEST(TerminalScreenCells, StartsFromTheTextOnScreenAndSetsTheCursor) {
   TerminalScreen screen([](std::string_view) {});
   std::string lines = "Type EXIT to return" + std::string(61, ' ') + "\n";
   for (int row = 2; row <= 25; ++row) lines += std::string(80, ' ') + "\n";
@@ -174,13 +174,17 @@ TEST(TerminalScreenCells, StartsFromTheTextOnScreenAndDrawsTheCursorInverted) {
   EXPECT_EQ(testing::DumpLine(dump, 2).substr(0, 3), "$  ");
   std::vector<std::uint32_t> rgb;
   fb.RenderShown(rgb);
-  EXPECT_EQ(rgb[(14 + 7) * 640 + 2 * 8 + 3], 0xAAAAAAu) << "the cursor cell is a grey block";
-  EXPECT_EQ(rgb[(14 + 7) * 640 + 3 * 8 + 3], 0x000000u) << "the cell after it is not";
+  // The adapter's underline in the blank cell's grey: scan lines 11 and 12 of row 2, column 3.
+  EXPECT_EQ(rgb[(14 + 11) * 640 + 2 * 8 + 3], 0xAAAAAAu) << "the cursor's first line";
+  EXPECT_EQ(rgb[(14 + 12) * 640 + 2 * 8 + 3], 0xAAAAAAu) << "its second line";
+  EXPECT_EQ(rgb[(14 + 7) * 640 + 2 * 8 + 3], 0x000000u) << "not a block";
+  EXPECT_EQ(rgb[(14 + 13) * 640 + 2 * 8 + 3], 0x000000u) << "the cell's bottom line is free";
+  EXPECT_EQ(rgb[(14 + 11) * 640 + 3 * 8 + 3], 0x000000u) << "the cell after it is not drawn";
 
   screen.Write("\x1b[?25l");
   screen.Draw(fb);
   fb.RenderShown(rgb);
-  EXPECT_EQ(rgb[(14 + 7) * 640 + 2 * 8 + 3], 0x000000u) << "a hidden cursor is not drawn";
+  EXPECT_EQ(rgb[(14 + 11) * 640 + 2 * 8 + 3], 0x000000u) << "a hidden cursor is not drawn";
 }
 
 // Serves the interpreter until it ends; false if it is still running after `seconds`.

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -321,6 +322,83 @@ TEST(FramebufferTest, TextModeRendersCellsInTheirColours) {
   fb.SetTextCell(2, 1, 219, 4, 0);
   fb.RenderShown(rgb);
   EXPECT_EQ(rgb[640 * 14], 0xAA0000u);
+}
+
+// The colours of the 14 scan lines of text cell (row, column), each line as one colour or
+// 0xFF000000 when its pixels differ.
+std::vector<std::uint32_t> CellLines(const std::vector<std::uint32_t>& rgb, int row, int column) {
+  std::vector<std::uint32_t> lines;
+  for (int y = 0; y < 14; ++y) {
+    const std::uint32_t* line = &rgb[((row - 1) * 14 + y) * 640 + (column - 1) * 8];
+    lines.push_back(std::all_of(line, line + 8, [&](std::uint32_t c) { return c == line[0]; })
+                        ? line[0]
+                        : 0xFF000000u);
+  }
+  return lines;
+}
+
+TEST(FramebufferTest, TextCursorIsTheEgaUnderlineInTheCellsForeground) {
+  Framebuffer fb(InstalledFonts());
+  fb.SetMode(0);
+  fb.SetTextCell(3, 80, ' ', 14, 1);  // a blank, yellow on blue
+  std::vector<std::uint32_t> rgb, before;
+  fb.RenderShown(before);
+  const std::string dump = fb.TextDump();
+  EXPECT_FALSE(fb.TextCursorDrawn()) << "no cursor until one is set";
+
+  auto version = fb.ShownVersion();
+  fb.SetTextCursor(3, 80, true);
+  EXPECT_GT(fb.ShownVersion(), version);
+  EXPECT_TRUE(fb.TextCursorDrawn());
+  fb.RenderShown(rgb);
+  std::vector<std::uint32_t> expected(14, 0x0000AAu);
+  expected[11] = expected[12] = 0xFFFF55u;
+  EXPECT_EQ(CellLines(rgb, 3, 80), expected) << "scan lines 11 and 12, the bottom line free";
+  int changed = 0;
+  for (std::size_t i = 0; i < rgb.size(); ++i) changed += rgb[i] != before[i];
+  EXPECT_EQ(changed, 16) << "nothing but the two lines of the cursor";
+  EXPECT_EQ(fb.TextDump(), dump) << "the cursor is not part of the text";
+
+  // Over a glyph the lines take its foreground colour: a full block stays one colour.
+  fb.SetTextCell(3, 80, 219, 4, 0);
+  fb.RenderShown(rgb);
+  EXPECT_EQ(CellLines(rgb, 3, 80), std::vector<std::uint32_t>(14, 0xAA0000u));
+
+  // The hidden half of the blink, a hidden cursor and a mode change draw nothing.
+  version = fb.ShownVersion();
+  fb.SetTextCursorBlink(false);
+  EXPECT_GT(fb.ShownVersion(), version) << "the window must present the change";
+  fb.SetTextCell(3, 80, ' ', 14, 1);
+  fb.RenderShown(rgb);
+  EXPECT_EQ(rgb, before);
+  fb.SetTextCursorBlink(true);
+  fb.SetTextCursor(3, 80, false);
+  fb.RenderShown(rgb);
+  EXPECT_EQ(rgb, before);
+  fb.SetTextCursor(1, 1, true);
+  fb.SetMode(9);
+  fb.SetMode(0);
+  EXPECT_FALSE(fb.TextCursorDrawn());
+}
+
+TEST(FramebufferTest, TextCursorBlinksAtASixteenthOfTheFieldRate) {
+  const double half = 8.0 / 60.0;
+  const struct {
+    double seconds;
+    bool shown;
+    double next_change;
+  } cases[] = {
+      {0, true, half},
+      {half - 0.001, true, half},
+      {half + 0.001, false, 2 * half},
+      {2 * half + 0.001, true, 3 * half},
+      {3600 + 0.05, true, std::ceil((3600 + 0.05) / half) * half},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextCursorBlinkShown(c.seconds), c.shown) << c.seconds;
+    EXPECT_NEAR(NextTextCursorBlinkChange(c.seconds), c.next_change, 1e-9) << c.seconds;
+  }
+  EXPECT_NEAR(1 / kCursorBlinkPeriodSeconds, 3.75, 1e-12);
 }
 
 TEST(FramebufferTest, SavedRectanglesComeBackUnchanged) {

@@ -137,7 +137,7 @@ TEST(EndOfGame, LeaderAndTie) {
     const Result run = RunPentoro(GameKeys(c.players) + "<text announce.txt>", kDate);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     for (std::size_t p = 0; p < c.players.size(); ++p)
-      ASSERT_EQ(run.state["ScoreCard"][p + 1][16], "  " + std::to_string(c.players[p].total));
+      ASSERT_EQ(run.state["ScoreCard"][p + 1][16], " " + std::to_string(c.players[p].total) + " ");
     EXPECT_EQ(Snapshot(run, "announce.txt").At(2, 29, 14), c.message) << c.why;
     EXPECT_EQ(Melodies(run), c.melodies) << c.why;
     EXPECT_EQ(run.At(4, 30, 20), "Play again (Y or N)?") << c.why;
@@ -191,7 +191,7 @@ TEST_P(TwoHumans, ListScreenAndFile) {
 
   std::string expected =
       Record("07-04-1992    Ann          200 185") + Record("07-01-1992    Zed          190 190") +
-      Record("06-30-1992    Ann          180  150") + Record("07-04-1992    Bob          150");
+      Record("06-30-1992    Ann          180 150") + Record("07-04-1992    Bob          150");
   for (int n = 5; n <= 10; ++n) expected += kBlank;
   expected += Record("         2    Zed          370") + Record("         2    Ann          380") +
               Record("         1    Bob          150");
@@ -207,7 +207,7 @@ TEST_P(TwoHumans, ListScreenAndFile) {
       {7, 43, "         HIGH SCORE LIST           "},
       {9, 5, "         2    Zed         185      "},
       {10, 5, "         2    Ann         190      "},
-      {11, 5, "         1    Bob          150     "},
+      {11, 5, "         1    Bob         150      "},
       {12, 5, "                                   "},
       {9, 43, " 1  07-04-1992    Ann          200 "},
       {10, 43, " 2  07-01-1992    Zed          190 "},
@@ -220,6 +220,15 @@ TEST_P(TwoHumans, ListScreenAndFile) {
   for (const auto& t : texts)
     EXPECT_EQ(run.At(t.row, t.column, std::string(t.text).size()), t.text)
         << "row " << t.row << " column " << t.column;
+  // The columns line up: a new player's average (Bob's) starts where a returning player's
+  // does, and the scores of this game end where the stored ones do.
+  for (int row = 9; row <= 11; ++row) {
+    EXPECT_EQ(run.At(row, 30, 1), " ") << "average on row " << row;
+    EXPECT_NE(run.At(row, 31, 1), " ") << "average on row " << row;
+  }
+  const char* scores[] = {"200", "190", "180", "150"};
+  for (int row = 9; row <= 12; ++row)
+    EXPECT_EQ(run.At(row, 74, 4), scores[row - 9] + std::string(" ")) << "score on row " << row;
   EXPECT_EQ(Melodies(run), Both());
 }
 

@@ -89,7 +89,8 @@ TEST(Shell, TypedKeysReachTheInterpreterAndTheDumpShowsItsScreen) {
   const std::vector<std::string> modes = run.Events("mode");
   ASSERT_FALSE(modes.empty());
   EXPECT_EQ(modes.back(), "mode 0 0 0");
-  // Text mode's 640x350 picture, the cursor a grey block after the prompt below "hi".
+  // Text mode's 640x350 picture, the cursor after the prompt below "hi": the adapter's
+  // underline (scan lines 11 and 12 of the cell) in the blank's grey, in its visible half.
   const Picture p = ReadPng(run.File("out.png"));
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 350);
@@ -98,8 +99,11 @@ TEST(Shell, TypedKeysReachTheInterpreterAndTheDumpShowsItsScreen) {
     if (TrimRight(run.Row(row)) == "hi") prompt_row = row + 1;
   ASSERT_GT(prompt_row, 0);
   EXPECT_EQ(run.At(prompt_row, 2, 2), "  ") << "a prompt of one character and a blank";
-  EXPECT_EQ(p.At(2 * 8 + 3, (prompt_row - 1) * 14 + 7), 0xAAAAAAu) << "the cursor";
-  EXPECT_EQ(p.At(3 * 8 + 3, (prompt_row - 1) * 14 + 7), 0x000000u);
+  for (int line = 0; line < 14; ++line)
+    EXPECT_EQ(p.At(2 * 8 + 3, (prompt_row - 1) * 14 + line),
+              line == 11 || line == 12 ? 0xAAAAAAu : 0x000000u)
+        << "the cursor, scan line " << line;
+  EXPECT_EQ(p.At(3 * 8 + 3, (prompt_row - 1) * 14 + 11), 0x000000u);
 }
 
 TEST(Shell, TheBoardComesBackAndTheGameGoesOnInBothModes) {

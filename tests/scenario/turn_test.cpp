@@ -39,11 +39,40 @@ TEST(WholeGame, ThirteenTurnsWithKnownDice) {
   const auto& card = run.state["ScoreCard"][1];
   const std::vector<std::string> expected = {
       "Ann   ", " 3",  " 6",  " 9",   " 12",  " 15",   " 30", " 17", " 13",  " 25",  " 30",
-      " 40",    " 50", " 19", " 100", " 294", "  404", " 75", " 35", " 110", "     "};
+      " 40",    " 50", " 19", " 100", " 294", " 404 ", " 75", " 35", " 110", "     "};
   for (int row = 0; row <= 20; ++row) EXPECT_EQ(card[row], expected[row]) << "row " << row;
   EXPECT_EQ(run.state["RoundNumber"], 13);
   EXPECT_EQ(run.state["FinalPass"], 0) << "the final pass ran";
-  // Row 16 "  404" shows the final refresh of the standings padded it to five characters.
+  // Row 16 " 404 " shows the final refresh of the standings padded it to five characters.
+}
+
+// In a game of two, the standings drawn during one player's turn pad the other's grand total
+// to five characters. The blanks go after the number: his next turn shows his total in the
+// card's field, and a shorter total printed there later leaves no digits of it behind.
+TEST(Standings, GrandTotalsArePaddedAfterTheNumber) {
+  const Result run = RunPentoro(
+      "2Ann<Enter>Bob<Enter>n"
+      "<dice 6 6 6 5 5>RSCN<dice 1 2 3 4 6>RSCN"  // Ann 28, Bob 16
+      "<text ann-turn.txt>"
+      "<dice 6 6 6 1 2>RS6<text ann-scored.txt>N"  // Ann's Sixes: 18, total 46
+      "<text bob-turn.txt>");
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  const auto dump = [&](const char* name) {
+    Result snap;
+    snap.text = scenario::ReadFile(run.File(name));
+    return snap;
+  };
+  const Result ann_turn = dump("ann-turn.txt"), ann_scored = dump("ann-scored.txt"),
+               bob_turn = dump("bob-turn.txt");
+  EXPECT_EQ(ann_turn.At(5, 29, 14), "Player  Ann   ");
+  EXPECT_EQ(ann_turn.At(14, 67, 5), " 28  ") << "the card's Grand total field";
+  EXPECT_EQ(ann_turn.At(13, 6, 13), " Ann     28  ") << "the standings";
+  EXPECT_EQ(ann_turn.At(14, 6, 13), " Bob     16  ");
+  EXPECT_EQ(ann_scored.At(14, 67, 5), " 46  ") << "no digits of 28 left";
+  EXPECT_EQ(bob_turn.At(13, 6, 13), " Ann     46  ");
+  EXPECT_EQ(bob_turn.At(14, 67, 5), " 16  ");
+  EXPECT_EQ(run.state["ScoreCard"][1][16], " 46  ") << "padded in the card itself";
+  EXPECT_EQ(run.state["ScoreCard"][2][16], " 16  ");
 }
 
 TEST(TurnCommands, LegalCommandsByRollCount) {

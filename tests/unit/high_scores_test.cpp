@@ -129,17 +129,18 @@ class HighScores : public testing_support::GameFixture {
 const std::vector<double> kFalling = {1568, 1470, 1371, 1273, 1175, 1077, 978};
 
 TEST_F(HighScores, TwoGamesOfAnnByteForByte) {
-  PlayGame({{"ANN   ", "  187"}});
-  std::string expected = Record("07-04-1992", "    ANN   ", "       187", "  187");
+  // The cards as the standings leave them: each total padded to five characters.
+  PlayGame({{"ANN   ", " 187 "}});
+  std::string expected = Record("07-04-1992", "    ANN   ", "       187", " 187");
   for (int n = 2; n <= 10; ++n) expected += kBlank;
   expected += Record("         1", "    ANN   ", "       187");
   for (int n = 12; n <= 19; ++n) expected += kBlank;
   EXPECT_EQ(FileBytes(), expected) << "an empty file gets records 1 to 19, no record 20";
-  EXPECT_EQ(DumpAt(9, 5, 35), std::string("         1    ANN   ") + "     " + "  187     ");
+  EXPECT_EQ(DumpAt(9, 5, 35), std::string("         1    ANN   ") + "     " + " 187      ");
   EXPECT_EQ(DumpAt(9, 43, 35), " 1  07-04-1992    ANN          187 ");
   EXPECT_EQ(Frequencies(), kFalling) << "first place taken: New High";
 
-  PlayGame({{"ANN   ", "  201"}});
+  PlayGame({{"ANN   ", " 201 "}});
   expected = Record("07-04-1992", "    ANN   ", "       201", " 194") +
              Record("07-04-1992", "    ANN   ", "       187");
   for (int n = 3; n <= 10; ++n) expected += kBlank;

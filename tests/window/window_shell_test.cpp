@@ -67,6 +67,43 @@ TEST_F(WindowShellTest, AltSpaceOpensTheInterpreterAndExitBringsTheBoardBack) {
   EXPECT_EQ(game_->Stop(), 0);
 }
 
+// The headless picture shows the cursor in its visible half; the window blinks it, so it
+// shows that picture and, at other moments, the same picture without the cursor's two lines.
+TEST_F(WindowShellTest, TheCursorBlinks) {
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>"), 20), 0);
+  Keys("key alt+space");
+  const Image shown = Headless("<wait 6><Alt+Space>");
+  ASSERT_EQ(shown.height, 350);
+  ASSERT_EQ(WaitForPicture(shown, 10), 0);
+
+  // The cursor: the one cell whose scan lines 11 and 12 are lit while the rest is dark.
+  Image hidden = shown;
+  int cursors = 0;
+  const auto dark = [&](int x, int y) {
+    const unsigned char* c = shown.At(x, y);
+    return c[0] == 0 && c[1] == 0 && c[2] == 0;
+  };
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      bool underline = true;
+      for (int y = 0; y < 14 && underline; ++y)
+        for (int x = 0; x < 8 && underline; ++x)
+          underline = dark(column * 8 + x, row * 14 + y) != (y == 11 || y == 12);
+      if (!underline) continue;
+      ++cursors;
+      for (int y : {11, 12})
+        for (int x = 0; x < 8; ++x) {
+          const std::size_t i = (static_cast<std::size_t>(row * 14 + y) * 640 + column * 8 + x) * 3;
+          hidden.rgb[i] = hidden.rgb[i + 1] = hidden.rgb[i + 2] = 0;
+        }
+    }
+  }
+  ASSERT_EQ(cursors, 1) << "the headless picture shows one cursor";
+  EXPECT_EQ(WaitForPicture(hidden, 10), 0) << "the cursor's hidden half";
+  EXPECT_EQ(WaitForPicture(shown, 10), 0) << "and its shown half again";
+  EXPECT_EQ(game_->Stop(), 0);
+}
+
 TEST_F(WindowShellTest, EndingTheGameWhileTheInterpreterRunsEndsTheInterpreter) {
   ASSERT_EQ(WaitForPicture(Headless("<wait 6>"), 20), 0);
   Keys("key alt+space");

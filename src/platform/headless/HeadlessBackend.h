@@ -45,6 +45,8 @@ class HeadlessBackend : public Backend {
   std::optional<int> QueuedFace() override;
   double InterpreterQuietSeconds() const override { return kInterpreterQuietSeconds; }
   void InterpreterStarted(const std::string& program) override;
+  // Pictures are taken with the text cursor in its visible half, whatever the virtual time.
+  bool BlinksTextCursor() const override { return false; }
 
   // While the command interpreter runs, a key read (which may type the script's next key, and
   // which takes snapshots and counts idle time when it finds none) is made only after the
