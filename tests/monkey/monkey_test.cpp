@@ -262,6 +262,26 @@ TEST(MonkeyRun, TheGamePlayersScriptsPlayWholeGamesAndWriteTheFile) {
   EXPECT_GE(side_by_side, 1);
 }
 
+TEST(MonkeyCase, GamesSideBySideAreKeptTogether) {
+  char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
+  ASSERT_TRUE(mkdtemp(templ));
+  int found = 0;
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    const monkey::Case c = monkey::Generate(seed, monkey::Adapter::kEga);
+    if (c.others.empty()) continue;
+    ++found;
+    monkey::Save(c, templ);
+    const monkey::Case back = monkey::Load(std::filesystem::path(templ) / (c.name + ".script"));
+    ASSERT_EQ(back.others.size(), c.others.size()) << c.name;
+    for (std::size_t k = 0; k < c.others.size(); ++k) {
+      EXPECT_EQ(back.others[k].tokens, c.others[k].tokens) << c.name << " + " << k;
+      EXPECT_EQ(back.others[k].flags, c.others[k].flags) << c.name << " + " << k;
+    }
+  }
+  EXPECT_GT(found, 0);
+  std::filesystem::remove_all(templ);
+}
+
 TEST(MonkeyRun, ACrashAndAHangAreFaults) {
   char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
   ASSERT_TRUE(mkdtemp(templ));
