@@ -17,6 +17,7 @@
 #include "game/Game.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
+#include "platform/StopSignals.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/Script.h"
 #include "platform/window/Window.h"
@@ -256,6 +257,8 @@ int RunGame(Platform& pc, Game& game) {
 
 int main(int argc, char** argv) {
   const Options options = ParseFlags(argc, argv);
+  // Before the window opens, so that these signals end the run here rather than in SDL.
+  CatchStopSignals();
 
   std::vector<ScriptToken> script;
   if (options.headless) {

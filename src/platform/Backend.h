@@ -52,13 +52,24 @@ class Backend {
   virtual std::optional<int> QueuedFace() { return std::nullopt; }
 
   // While the command interpreter runs, a key read is made only once its output has been
-  // quiet for this many seconds of real time (0: at every turn of the interpreter's loop).
+  // quiet for this many seconds of real time (0: at every turn of the interpreter's loop)...
   virtual double InterpreterQuietSeconds() const { return 0; }
+  // ... or once this many seconds of real time have passed since the key before, even if the
+  // output goes on (0: no such bound).
+  virtual double InterpreterKeySeconds() const { return 0; }
   // The command interpreter `program` has been started.
   virtual void InterpreterStarted(const std::string& program) { (void)program; }
   // Whether the text cursor blinks as it did on the adapter, by Seconds(). A front end whose
   // pictures must not depend on timing (headless) shows it always in its visible half.
   virtual bool BlinksTextCursor() const { return true; }
+  // `real_seconds` of real time have passed waiting on the command interpreter. May throw
+  // RunEnd.
+  virtual void InterpreterWaited(Platform& pc, double real_seconds) {
+    (void)pc, (void)real_seconds;
+  }
+
+  // The exit status of a run ended by the stop signal `signal_number` (StopSignals.h).
+  virtual int StopStatus(int signal_number) const { return 128 + signal_number; }
 };
 
 }  // namespace pentoro

@@ -2,25 +2,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "platform/Framebuffer.h"
+#include "platform/ProcessSession.h"
+#include "platform/StopSignals.h"
 
 extern char** environ;
 
@@ -30,8 +27,6 @@ namespace {
 
 // What libvterm emulates, for the programs that look the terminal up.
 constexpr const char* kTerm = "TERM=xterm-256color";
-// How long a hung-up interpreter gets to end before it is killed.
-constexpr double kHangUpGraceSeconds = 1.0;
 
 // The EGA palette as text mode shows it.
 constexpr std::array<std::uint32_t, 16> kTextPalette = {
@@ -330,76 +325,33 @@ std::unique_ptr<CommandInterpreter> CommandInterpreter::Start(const std::string&
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
-  // The child leads a new session; opening the terminal's slave side there makes it the
-  // session's controlling terminal. Every other descriptor of the game stays behind.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, slave, O_RDWR, 0);
-  posix_spawn_file_actions_adddup2(&actions, 0, 1);
-  posix_spawn_file_actions_adddup2(&actions, 0, 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigdelset(&all, SIGKILL);
-  sigdelset(&all, SIGSTOP);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);  // signals the game ignores, the shell gets
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::vector<std::string> env = InterpreterEnvironment();
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string argv0 = program;
-  char* argv[] = {argv0.data(), nullptr};
-
-  // A name without a slash is looked up on PATH; the exec's own failure comes back as the
-  // result, so a missing or unusable program is told apart from one that ran and ended.
-  pid_t pid = -1;
-  const int result =
-      program.find('/') == std::string::npos
-          ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, envp.data())
-          : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (result != 0) {
+  std::unique_ptr<ProcessSession> session =
+      ProcessSession::Start(program, slave, InterpreterEnvironment(), error);
+  if (!session) {
     close(master);
-    return fail(program, result);
+    return nullptr;
   }
-  return std::unique_ptr<CommandInterpreter>(new CommandInterpreter(pid, master));
+  return std::unique_ptr<CommandInterpreter>(new CommandInterpreter(std::move(session), master));
 }
 
-CommandInterpreter::CommandInterpreter(int pid, int master)
-    : pid_(pid), master_(master), screen_([this](std::string_view bytes) { Send(bytes); }) {}
+CommandInterpreter::CommandInterpreter(std::unique_ptr<ProcessSession> session, int master)
+    : session_(std::move(session)),
+      master_(master),
+      screen_([this](std::string_view bytes) { Send(bytes); }) {}
 
 CommandInterpreter::~CommandInterpreter() {
   if (!exited_) HangUp();
   if (master_ >= 0) close(master_);
 }
 
+int CommandInterpreter::Session() const { return session_->Leader(); }
+
 void CommandInterpreter::HangUp() {
   // As a terminal that goes away: the session's processes are hung up, then killed if they
-  // linger; the interpreter is always reaped.
-  kill(-pid_, SIGHUP);
-  kill(-pid_, SIGCONT);
+  // linger; all of them that are the game's children are reaped.
   close(master_);
   master_ = -1;
-  const auto end =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangUpGraceSeconds);
-  int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= end) {
-      kill(-pid_, SIGKILL);
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  session_->End();
   exited_ = true;
 }
 
@@ -444,32 +396,24 @@ bool CommandInterpreter::ReadAvailable() {
   return got;
 }
 
-bool CommandInterpreter::ChildEnded() {
-  // WNOWAIT keeps the ended process unreaped, so its process group number cannot be taken by
-  // another process before the group has been hung up.
-  siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
-  return info.si_pid == pid_;
-}
-
 bool CommandInterpreter::Service(double timeout_seconds) {
   if (exited_) return false;
   Flush();
   const int timeout_ms = static_cast<int>(std::ceil(std::max(0.0, timeout_seconds) * 1000.0));
-  pollfd fd{master_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), 0};
-  if (hung_up_)
-    poll(nullptr, 0, timeout_ms);
-  else
-    poll(&fd, 1, timeout_ms);
+  // The terminal (unless no process holds it open any more) and the stop signals' pipe.
+  pollfd fds[2] = {
+      {hung_up_ ? -1 : master_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), 0},
+      {StopSignalFd(), POLLIN, 0},
+  };
+  if (!StopSignal()) poll(fds, 2, timeout_ms);
   bool got = false;
-  if (!hung_up_ && (fd.revents & (POLLIN | POLLHUP | POLLERR))) got = ReadAvailable();
-  if (fd.revents & POLLOUT) Flush();
-  if (ChildEnded()) {
-    // What it printed last is still in the terminal.
+  const short revents = hung_up_ ? 0 : fds[0].revents;
+  if (revents & (POLLIN | POLLHUP | POLLERR)) got = ReadAvailable();
+  if (revents & POLLOUT) Flush();
+  if (session_->LeaderEnded()) {
+    // What it printed last is still in the terminal; then whatever it left running is ended.
     if (!hung_up_) got = ReadAvailable() || got;
-    kill(-pid_, SIGHUP);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    session_->End();
     exited_ = true;
   }
   return got;

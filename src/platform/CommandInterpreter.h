@@ -17,6 +17,7 @@ struct VTermScreen;
 namespace pentoro {
 
 class Framebuffer;
+class ProcessSession;
 
 // The program to run: COMSPEC if set and not empty, else SHELL, else /bin/sh.
 std::string ChooseCommandInterpreter(const char* comspec, const char* shell);
@@ -75,35 +76,38 @@ class TerminalScreen {
 
 // The interpreter's process on its pseudo-terminal. The process leads a session of its own
 // whose controlling terminal is the pseudo-terminal, so the terminal the game itself may run
-// in is never touched.
+// in is never touched. When the interpreter ends, or is ended, so does every process of its
+// session (ProcessSession): nothing the player started from it outlives the shell-out,
+// except what was detached into a session of its own.
 class CommandInterpreter {
  public:
   // Starts `program` (no arguments, no shell in between) with TERM naming what libvterm
   // emulates. nullptr and a one-line `error` when it cannot be started: a missing program,
   // one that is not executable or not a program, no pseudo-terminal.
   static std::unique_ptr<CommandInterpreter> Start(const std::string& program, std::string& error);
-  // Ends the process if it still runs (hang-up, then kill) and reaps it.
+  // Ends every process of the session if they still run (hang-up, then kill) and reaps them.
   ~CommandInterpreter();
   CommandInterpreter(const CommandInterpreter&) = delete;
   CommandInterpreter& operator=(const CommandInterpreter&) = delete;
 
   // Waits up to `timeout_seconds` for output and hands what came to the screen; true when
-  // some came. Notices the end of the process.
+  // some came. Notices the end of the process. A stop signal (StopSignals.h) ends the wait.
   bool Service(double timeout_seconds);
+  // The session's number (the interpreter's process number).
+  int Session() const;
   // The process has ended and everything it printed is on the screen.
   bool Exited() const { return exited_; }
   void TypeKey(const KeyEvent& key);
   TerminalScreen& Screen() { return screen_; }
 
  private:
-  CommandInterpreter(int pid, int master);
+  CommandInterpreter(std::unique_ptr<ProcessSession> session, int master);
   void Send(std::string_view bytes);
   void Flush();
   bool ReadAvailable();
-  bool ChildEnded();
   void HangUp();
 
-  int pid_;
+  std::unique_ptr<ProcessSession> session_;
   int master_;
   bool exited_ = false;
   bool hung_up_ = false;  // no process holds the terminal open any more

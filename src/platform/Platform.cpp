@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/CommandInterpreter.h"
+#include "platform/StopSignals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -176,7 +177,12 @@ void Platform::CheckTraps() {
   }
 }
 
+void Platform::EndIfStopped() {
+  if (const int signal_number = StopSignal()) throw RunEnd{backend_.StopStatus(signal_number)};
+}
+
 void Platform::Poll(PollKind kind) {
+  EndIfStopped();
   backend_.Pump(*this, kind);
   CheckTraps();
 }
@@ -250,28 +256,48 @@ bool Platform::RunCommandInterpreter() {
 
   // The loop takes the interpreter's output, shows it, and makes key reads as the back end
   // wants them: the window at every turn (sleeping at most kPollSeconds on its events), the
-  // headless run only once the output has been quiet for a while, so that each scripted key
-  // is typed when the interpreter waits for input and snapshots show what it printed.
+  // headless run once the output has been quiet for a while, or once a while has passed since
+  // the key before if the output goes on, so that each scripted key is typed when the
+  // interpreter waits for input and snapshots show what it printed. After a key read that
+  // found no key the next one comes kPollSeconds later; in between the loop waits on the
+  // interpreter's terminal.
   constexpr double kPollSeconds = 0.01;
   using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+  };
   const double quiet_needed = backend_.InterpreterQuietSeconds();
-  Clock::time_point last_activity = Clock::now();
-  const auto quiet_for = [&] {
-    return std::chrono::duration<double>(Clock::now() - last_activity).count();
+  const double key_bound = backend_.InterpreterKeySeconds();
+  Clock::time_point last_output = Clock::now(), last_key = last_output, waited_from = last_output;
+  bool read_empty = false;  // the last key read found no key, at last_empty_read
+  Clock::time_point last_empty_read = last_output;
+  // Seconds until the next key read is due.
+  const auto until_read = [&] {
+    double due = quiet_needed - since(last_output);
+    if (key_bound > 0) due = std::min(due, key_bound - since(last_key));
+    if (read_empty) due = std::max(due, kPollSeconds - since(last_empty_read));
+    return std::max(0.0, due);
   };
   const bool blinks = backend_.BlinksTextCursor();
   for (;;) {
-    if (shell->Service(std::max(0.0, quiet_needed - quiet_for()))) last_activity = Clock::now();
+    EndIfStopped();
+    if (shell->Service(until_read())) last_output = Clock::now();
     if (shell->Screen().Changed()) shell->Screen().Draw(fb_);
     if (blinks) fb_.SetTextCursorBlink(TextCursorBlinkShown(backend_.Seconds()));
     if (shell->Exited()) return true;
-    if (quiet_for() < quiet_needed) continue;
+    backend_.InterpreterWaited(*this, since(waited_from));
+    waited_from = Clock::now();
+    if (until_read() > 0) continue;
     keys_typed_ = 0;
     backend_.Pump(*this, PollKind::kKeyRead);
     if (keys_typed_ > 0) {
       backend_.KeyTaken(*this);
-      last_activity = Clock::now();
+      last_output = last_key = Clock::now();
+      read_empty = false;
     } else {
+      // From before NothingNew, which may sleep (the window waits on its events there).
+      read_empty = true;
+      last_empty_read = Clock::now();
       double wake = backend_.Seconds() + kPollSeconds;
       if (blinks) wake = std::min(wake, NextTextCursorBlinkChange(backend_.Seconds()));
       backend_.NothingNew(*this, PollKind::kKeyRead, wake);

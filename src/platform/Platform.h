@@ -154,6 +154,8 @@ class Platform {
   void KeyReachedGame(const KeyEvent& key);
   void CheckTraps();
   void Poll(PollKind kind);
+  // Ends the run (RunEnd) once a stop signal has been caught.
+  void EndIfStopped();
 
   struct KeyTrap {
     std::function<void()> handler;

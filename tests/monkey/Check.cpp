@@ -1,7 +1,9 @@
 // The invariants a run must keep, read from its exit status, standard error, state dump and
 // high-score file. Each fault is one line that starts with what it is about and a colon, so
 // that a shrunk case can be matched against the fault it was shrunk for.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string_view>
 
 #include "Monkey.h"
@@ -312,12 +314,14 @@ std::vector<std::string> CheckHighScoreFile(const std::optional<std::string>& be
   return out;
 }
 
-std::vector<std::string> Check(const Case& c, const RunResult& run) {
-  std::vector<std::string> out;
+namespace {
+
+// The faults of one game's run, and its state dump (null when it has none to check).
+json CheckRun(const RunResult& run, std::vector<std::string>& out) {
   Faults faults(out);
   if (run.hung) {
     faults.Add("hang: still running after ", static_cast<int>(run.wall_seconds), " s");
-    return out;
+    return json();
   }
   if (run.signal != 0)
     faults.Add("signal: killed by signal ", run.signal);
@@ -340,16 +344,89 @@ std::vector<std::string> Check(const Case& c, const RunResult& run) {
 
   if (run.state_text.empty()) {
     faults.Add("state dump: not written");
-    return out;
+    return json();
   }
-  const json state = json::parse(run.state_text, nullptr, false);
+  json state = json::parse(run.state_text, nullptr, false);
   if (state.is_discarded()) {
     faults.Add("state dump: not valid JSON");
-    return out;
+    return json();
   }
   for (std::string& fault : CheckState(state, run.status == 3)) out.push_back(std::move(fault));
-  for (std::string& fault : CheckHighScoreFile(c.cnf, run.cnf, state))
-    out.push_back(std::move(fault));
+  return state;
+}
+
+// The games count and the name of statistics record n (11..19) of a file.
+std::pair<int, std::string> StatsEntry(const std::string& file, int n) {
+  const std::size_t at = static_cast<std::size_t>(n - 1) * kRecordBytes;
+  if (file.size() < at + 20) return {0, ""};
+  int games = 0;
+  for (char ch : file.substr(at, 10))
+    if (ch >= '0' && ch <= '9') games = games * 10 + (ch - '0');
+  std::string name = file.substr(at + 10, 10);
+  name = name.substr(std::min(name.find_first_not_of(' '), name.size()));
+  return {games, name};
+}
+
+}  // namespace
+
+std::vector<std::string> CheckGamesKept(const std::vector<const Case*>& cases,
+                                        const std::vector<const RunResult*>& runs,
+                                        const std::optional<std::string>& before,
+                                        const std::optional<std::string>& after) {
+  std::vector<std::string> out;
+  Faults faults(out);
+  if (before.value_or("") != "" || !after) return out;
+  std::map<std::string, int> expected;
+  for (std::size_t i = 0; i < cases.size() && i < runs.size(); ++i) {
+    const json state = json::parse(runs[i]->state_text, nullptr, false);
+    // A run cut short has finished an unknown number of its games.
+    if (!state.is_object() || !state.contains("Exited") || state["Exited"] != true) return out;
+    for (const auto& [name, games] : cases[i]->games_by_name) expected[name] += games;
+  }
+  std::map<std::string, int> kept;
+  for (int n = 11; n <= 19; ++n) {
+    const auto [games, name] = StatsEntry(*after, n);
+    if (games > 0) kept[name.substr(0, name.find_last_not_of(' ') + 1)] += games;
+  }
+  for (const auto& [name, games] : expected) {
+    const std::string trimmed = name.substr(0, name.find_last_not_of(' ') + 1);
+    const int found = kept.count(trimmed) ? kept[trimmed] : 0;
+    if (found != games)
+      faults.Add("games kept: ", Quoted(trimmed), " has ", found,
+                 " games in pentoro.cnf; the runs finished ", games);
+  }
+  return out;
+}
+
+std::vector<std::string> Check(const Case& c, const RunResult& run, const RunOptions& options) {
+  std::vector<std::string> out;
+  const json state = CheckRun(run, out);
+  std::vector<json> others;
+  for (std::size_t k = 0; k < run.others.size(); ++k) {
+    std::vector<std::string> faults;
+    others.push_back(CheckRun(run.others[k], faults));
+    for (const std::string& f : faults)
+      out.push_back("instance " + std::to_string(k + 2) + " " + f);
+  }
+  if (state.is_null()) return out;
+
+  // Side by side, the file holds what the run that wrote it last had in its tables.
+  std::vector<std::string> file_faults = CheckHighScoreFile(c.cnf, run.cnf, state);
+  for (const json& other : others)
+    if (!file_faults.empty() && !other.is_null())
+      if (CheckHighScoreFile(c.cnf, run.cnf, other).empty()) file_faults.clear();
+  for (std::string& fault : file_faults) out.push_back(std::move(fault));
+
+  if (options.check_games_kept && !c.games_by_name.empty()) {
+    std::vector<const Case*> cases = {&c};
+    std::vector<const RunResult*> runs = {&run};
+    for (std::size_t k = 0; k < c.others.size() && k < run.others.size(); ++k) {
+      cases.push_back(&c.others[k]);
+      runs.push_back(&run.others[k]);
+    }
+    for (std::string& fault : CheckGamesKept(cases, runs, c.cnf, run.cnf))
+      out.push_back(std::move(fault));
+  }
   return out;
 }
 

@@ -2,7 +2,12 @@
 // typing mistakes on the way), then a long stretch of keys of every kind, clicks aimed mostly
 // at what can be clicked, waits, and now and then a whole turn typed on purpose so that games
 // do reach their end. Y is rare, so a quit question or the play-again question is seldom
-// answered yes at once.
+// answered yes at once. A share of the scripts is instead a player who knows the game: one or
+// two whole games of one to six players (the computer among them or alone) with legal moves
+// and faces chosen by <dice> so that every score is accepted, then the answers at the end of
+// each game; some of those play side by side with others in one directory, on one file.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -15,6 +20,8 @@ namespace {
 
 // Virtual seconds a run may last: a computer playing alone finishes its game in about 80.
 constexpr int kMaxTimeSeconds = 240;
+// The share of the scripts that play whole games as a player who knows the game.
+constexpr double kGamePlayerShare = 0.35;
 
 const char* const kCommands[] = {"R", "r", "<Enter>", "S", "s", "U", "u", "N", "n"};
 const char* const kScoreCodes[] = {"1", "2", "3", "4", "5", "6", "T", "F", "H", "S",
@@ -110,6 +117,28 @@ class Generator {
     if (Chance(0.1)) c.flags.push_back("--no-mouse");
     c.cnf = HighScoreFile();
 
+    // Some scripts are a player who knows the game: whole games with legal moves, so that
+    // the end of game, the list screen and the writing of the file get their share of the
+    // runs. A few of them play side by side with others in one directory.
+    if (Chance(kGamePlayerShare)) {
+      c.flags = {"--seed", std::to_string(seed), "--adapter", cga ? "cga" : "ega"};
+      if (Chance(0.25)) c.flags.insert(c.flags.end(), {"--date", RandomDate()});
+      const bool side_by_side = Chance(0.25);
+      if (side_by_side) c.cnf = Chance(0.5) ? std::nullopt : std::optional<std::string>("");
+      PlayGames(c, side_by_side ? 2 : 6);
+      if (side_by_side) {
+        for (int k = 1 + Below(2); k > 0; --k) {
+          Case other;
+          other.name = c.name + "+" + std::to_string(c.others.size() + 1);
+          other.flags = {"--seed", std::to_string(seed * 100 + c.others.size() + 1), "--adapter",
+                         cga ? "cga" : "ega"};
+          PlayGames(other, 2);
+          c.others.push_back(std::move(other));
+        }
+      }
+      return c;
+    }
+
     // Some scripts play like someone who knows the keys, so that games reach their end, the
     // list screen and the play-again question more often.
     turn_weight_ = Chance(0.3) ? 400 : 95;
@@ -195,9 +224,43 @@ class Generator {
     return Right(std::to_string(1 + Below(50)), 10) + Right(Name(), 10) +
            Right(std::to_string(Below(9000)), 10) + Bytes(10);
   }
+  // A file as the game writes it: `records` records of ten top scores, best first, with
+  // the averages of the statistics in their tails, and nine statistics entries.
+  std::string WellFormedFile(int records) {
+    const int top = Below(11), stats = Below(10);
+    int score = 150 + Below(300);
+    std::vector<std::string> averages(10, "");
+    std::string stat_records;
+    for (int n = 1; n <= 9; ++n) {
+      if (n > stats) {
+        stat_records += std::string(40, ' ');
+        continue;
+      }
+      const int games = 1 + Below(30), sum = games * (80 + Below(200));
+      averages[static_cast<std::size_t>(n)] = " " + std::to_string(sum / games);
+      stat_records += Right(std::to_string(games), 10) + Right(Name(), 10) +
+                      Right(std::to_string(sum), 10) + std::string(10, ' ');
+    }
+    std::string file;
+    for (int n = 1; n <= 10; ++n) {
+      std::string record = n <= top
+                               ? RandomDate() + Right(Name(), 10) + Right(std::to_string(score), 10)
+                               : std::string(30, ' ');
+      score -= Below(40);
+      file += record + Left(n <= 9 ? averages[static_cast<std::size_t>(n)] : "", 10);
+    }
+    file += stat_records + std::string(40, ' ');
+    return file.substr(0, static_cast<std::size_t>(records) * 40);
+  }
+
   std::optional<std::string> HighScoreFile() {
     const int kind = Below(100);
     if (kind < 12) return std::nullopt;
+    if (kind < 17) return std::string();
+    if (kind < 45) {  // as the game writes it: short, whole, or with bytes after record 20
+      const int records = Chance(0.3) ? Below(20) : Chance(0.5) ? 19 : 20;
+      return WellFormedFile(records) + (Chance(0.3) ? Bytes(1 + Below(60)) : "");
+    }
     std::string file;
     if (kind < 22) {  // a short file, possibly ending inside a record
       const int records = Below(20);
@@ -416,6 +479,116 @@ class Generator {
       return Emit("R");
     }
     Emit(Pick(kCommands));
+  }
+
+  // ---- the game player ----
+
+  // The letters typed for a name, and the name as the card then holds it (first letter
+  // upper case, the rest lower case, six characters).
+  std::pair<std::string, std::string> PlayerName() {
+    for (;;) {
+      std::string typed = Letter();
+      for (int more = 1 + Below(5); more > 0; --more)
+        typed += static_cast<char>(Chance(0.8) ? 'a' + Below(26) : 'A' + Below(26));
+      std::string held;
+      for (char ch : typed)
+        held += static_cast<char>(held.empty() ? std::toupper(ch) : std::tolower(ch));
+      if (held == "Pc") continue;  // typed as PC alone it would be the computer
+      return {typed, Left(held, 6)};
+    }
+  }
+
+  // The count, the names and the computer question; the names of the game's players.
+  std::vector<std::string> PlayerSetup(int most_humans) {
+    const int roll = Below(100);
+    int count = roll < 35 ? 1 : roll < 65 ? 2 : roll < 80 ? 3 : roll < 90 ? 4 : roll < 95 ? 5 : 6;
+    count = std::min(count, most_humans);
+    Emit(std::to_string(count));
+    std::vector<std::string> players;
+    if (count == 1 && Chance(0.15)) {  // the computer alone
+      TypeName("PC");
+      players.push_back("PC    ");
+    } else {
+      for (int p = 1; p <= count; ++p) {
+        const auto [typed, held] = PlayerName();
+        if (Chance(0.15)) Emit("<Bksp>"), Emit(Letter(false)), Emit("<Esc>");  // started over
+        TypeName(typed);
+        players.push_back(held);
+      }
+      if (count < 6) {
+        const bool joins = Chance(0.45);
+        Emit(joins ? (Chance(0.5) ? "y" : "Y") : (Chance(0.5) ? "n" : "N"));
+        if (joins) players.push_back("PC    ");
+      }
+    }
+    // At its fastest speed the computer's games take less time.
+    if (players.back() == "PC    " && Chance(0.6))
+      for (int n = 0; n < 4; ++n) Emit("<F3>");
+    return players;
+  }
+
+  // Faces for a roll: five alike only when asked for.
+  void Dice(bool alike) {
+    int faces[5];
+    for (int& f : faces) f = 1 + Below(6);
+    if (alike) {
+      for (int& f : faces) f = faces[0];
+    } else if (faces[4] == faces[0] && faces[1] == faces[0] && faces[2] == faces[0] &&
+               faces[3] == faces[0]) {
+      faces[4] = faces[0] % 6 + 1;
+    }
+    std::string token = "<dice";
+    for (int f : faces) token += " " + std::to_string(f);
+    Emit(token + ">");
+  }
+
+  // One turn of a human player who scores in a free box of `free` (score codes).
+  void LegalTurn(std::string& free) {
+    const std::size_t at = static_cast<std::size_t>(Below(static_cast<int>(free.size())));
+    const char code = free[at];
+    free.erase(at, 1);
+    const int rolls = Chance(0.6) ? 1 : 2 + Below(2);
+    for (int roll = 1; roll <= rolls; ++roll) {
+      // Five alike only for the Pentoro box itself: elsewhere the joker rule may refuse it.
+      Dice(roll == rolls && code == 'P' && Chance(0.5));
+      Emit(Chance(0.8) ? "R" : Chance(0.5) ? "r" : "<Enter>");
+      if (roll < 3 && Chance(0.1)) {  // marks, then taken back
+        for (int marks = 1 + Below(2); marks > 0; --marks)
+          Emit(std::string(1, static_cast<char>('1' + Below(5))));
+        Emit(Chance(0.5) ? "U" : "u");
+      }
+      if (Chance(0.03)) Emit(Chance(0.5) ? "<F2>" : "<F4>");
+    }
+    Emit(Chance(0.8) ? "S" : "s");
+    Emit(std::string(1, Chance(0.7) ? code : static_cast<char>(std::tolower(code))));
+    if (Chance(0.05)) Emit("<wait " + Seconds(0.05 + Below(50) / 100.0) + ">");
+    Emit(Chance(0.8) ? "N" : "n");
+  }
+
+  // One to three games to their end and the answers after each; the games are counted by
+  // player name into `c`.
+  void PlayGames(Case& c, int most_humans) {
+    const int plan = Below(10);  // 0..6 one game; 7, 8 again with the same players; 9 new ones
+    const int games = plan < 7 ? 1 : 2;
+    const bool same_players = plan < 9;
+    std::vector<std::string> players;
+    for (int game = 1; game <= games; ++game) {
+      if (game == 1 || !same_players) players = PlayerSetup(most_humans);
+      std::vector<std::string> free(players.size(), "123456TFHSLPC");
+      for (int round = 1; round <= 13; ++round)
+        for (std::size_t p = 0; p < players.size(); ++p)
+          if (players[p] != "PC    ") LegalTurn(free[p]);
+      for (const std::string& name : players) ++c.games_by_name[name];
+      if (game == games) {
+        Emit(Chance(0.5) ? "n" : "N");  // play again? no: the program ends
+      } else {
+        Emit(Chance(0.5) ? "y" : "Y");
+        Emit(same_players ? "y" : "n");
+      }
+    }
+    c.flags.insert(c.flags.end(), {"--max-time", std::to_string(300 * games), "--idle", "1"});
+    c.tokens = std::move(tokens_);
+    tokens_.clear();
   }
 
   std::mt19937_64 random_;

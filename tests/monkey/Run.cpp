@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -51,19 +52,18 @@ std::string FaultKind(const std::vector<std::string>& faults) {
 
 }  // namespace
 
-RunResult Run(const std::string& binary, const Case& c, const RunOptions& options) {
-  const fs::path dir = NewDirectory();
-  WriteFile(dir / "script.txt", c.Script());
-  if (c.cnf) WriteFile(dir / "pentoro.cnf", *c.cnf);
+namespace {
 
+// Starts one game on `c` in `dir` with the files of instance `k` (0: the case itself).
+pid_t Launch(const std::string& binary, const Case& c, int k, const fs::path& dir,
+             const RunOptions& options) {
+  const std::string suffix = k == 0 ? "" : "-" + std::to_string(k);
+  WriteFile(dir / ("script" + suffix + ".txt"), c.Script());
   // Everything the child needs is made before the fork: between fork and exec it may only
   // make async-signal-safe calls, as other threads may be running cases too.
-  std::vector<std::string> args = {fs::absolute(binary).string(),
-                                   "--headless",
-                                   "--script",
-                                   "script.txt",
-                                   "--dump-state",
-                                   "state.json"};
+  std::vector<std::string> args = {
+      fs::absolute(binary).string(), "--headless",   "--script",
+      "script" + suffix + ".txt",    "--dump-state", "state" + suffix + ".json"};
   args.insert(args.end(), c.flags.begin(), c.flags.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -76,16 +76,16 @@ RunResult Run(const std::string& binary, const Case& c, const RunOptions& option
   for (std::string& e : env_strings) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string dir_text = dir.string();
+  const std::string err_name = "stderr" + suffix + ".txt";
   const auto alarm_seconds = static_cast<unsigned>(std::ceil(options.wall_seconds));
 
-  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(dir_text.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open("/dev/null", O_WRONLY);
-    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(126);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     close(in), close(out), close(err);
@@ -94,6 +94,10 @@ RunResult Run(const std::string& binary, const Case& c, const RunOptions& option
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  return pid;
+}
+
+RunResult Reap(pid_t pid, int k, const fs::path& dir, std::chrono::steady_clock::time_point start) {
   int raw = 0;
   while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
   }
@@ -106,8 +110,27 @@ RunResult Run(const std::string& binary, const Case& c, const RunOptions& option
     run.signal = WTERMSIG(raw);
     run.hung = run.signal == SIGALRM;
   }
-  run.stderr_text = ReadFile(dir / "stderr.txt").value_or("");
-  run.state_text = ReadFile(dir / "state.json").value_or("");
+  const std::string suffix = k == 0 ? "" : "-" + std::to_string(k);
+  run.stderr_text = ReadFile(dir / ("stderr" + suffix + ".txt")).value_or("");
+  run.state_text = ReadFile(dir / ("state" + suffix + ".json")).value_or("");
+  return run;
+}
+
+}  // namespace
+
+RunResult Run(const std::string& binary, const Case& c, const RunOptions& options) {
+  const fs::path dir = NewDirectory();
+  if (c.cnf) WriteFile(dir / "pentoro.cnf", *c.cnf);
+  // The case and the others with it start together and share the directory.
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<pid_t> pids = {Launch(binary, c, 0, dir, options)};
+  for (std::size_t k = 0; k < c.others.size(); ++k)
+    pids.push_back(Launch(binary, c.others[k], static_cast<int>(k + 1), dir, options));
+  RunResult run = Reap(pids[0], 0, dir, start);
+  for (std::size_t k = 1; k < pids.size(); ++k)
+    run.others.push_back(Reap(pids[k], static_cast<int>(k), dir, start));
+  for (const RunResult& other : run.others)
+    run.wall_seconds = std::max(run.wall_seconds, other.wall_seconds);
   run.cnf = ReadFile(dir / "pentoro.cnf");
   std::error_code ignored;
   fs::remove_all(dir, ignored);
@@ -121,6 +144,7 @@ void Save(const Case& c, const fs::path& dir) {
   for (const std::string& f : c.flags) flags += (flags.empty() ? "" : " ") + f;
   WriteFile(dir / (c.name + ".flags"), flags + "\n");
   if (c.cnf) WriteFile(dir / (c.name + ".cnf"), *c.cnf);
+  for (const Case& other : c.others) Save(other, dir);  // named NAME+1, NAME+2, ...
 }
 
 Case Load(const fs::path& script_path) {
@@ -150,14 +174,20 @@ Case Load(const fs::path& script_path) {
   fs::path cnf_path = script_path;
   cnf_path.replace_extension(".cnf");
   c.cnf = ReadFile(cnf_path);
+  for (std::size_t k = 1;; ++k) {
+    const fs::path other =
+        script_path.parent_path() / (c.name + "+" + std::to_string(k) + ".script");
+    if (!fs::exists(other)) break;
+    c.others.push_back(Load(other));
+  }
   return c;
 }
 
 Case Minimize(const std::string& binary, const Case& c, const RunOptions& options) {
-  const std::string kind = FaultKind(Check(c, Run(binary, c, options)));
+  const std::string kind = FaultKind(Check(c, Run(binary, c, options), options));
   if (kind.empty()) return c;
   auto still_fails = [&](const Case& trial) {
-    return FaultKind(Check(trial, Run(binary, trial, options))) == kind;
+    return FaultKind(Check(trial, Run(binary, trial, options), options)) == kind;
   };
   Case best = c;
   // Optional flags and the placed file first: a case without them is easier to read.

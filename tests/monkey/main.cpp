@@ -1,6 +1,6 @@
 // monkey: random play against the pentoro binary.
 //   monkey --binary PATH --seeds A..B [--adapter ega|cga|both] [--jobs N] [--keep DIR]
-//          [--minimize] [--wall S] [--comspec PROGRAM]
+//          [--minimize] [--wall S] [--comspec PROGRAM] [--check-games-kept]
 //   monkey --binary PATH --replay FILE.script...   (kept cases)
 //   monkey --print SEED [--adapter ega|cga]        (the script of one seed)
 // Prints each failing case with its faults and a summary; exits 1 when any case failed.
@@ -26,6 +26,7 @@ using monkey::Case;
   std::fprintf(stderr,
                "monkey: %s\nusage: monkey --binary PATH --seeds A..B [--adapter ega|cga|both] "
                "[--jobs N] [--keep DIR] [--minimize] [--wall S] [--comspec PROGRAM]\n"
+               "       [--check-games-kept]\n"
                "       monkey --binary PATH --replay FILE.script...\n"
                "       monkey --print SEED [--adapter ega|cga]\n",
                message.c_str());
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
       options.wall_seconds = static_cast<double>(Whole(value(), "--wall"));
     } else if (flag == "--comspec") {
       options.comspec = value();
+    } else if (flag == "--check-games-kept") {
+      options.check_games_kept = true;
     } else if (flag == "--print") {
       print = Whole(value(), "--print");
     } else if (flag == "--replay") {
@@ -112,6 +115,11 @@ int main(int argc, char** argv) {
                         : "(no pentoro.cnf)")
               << '\n'
               << c.Script();
+    for (const Case& other : c.others) {
+      std::cout << "side by side, in the same directory:";
+      for (const std::string& f : other.flags) std::cout << ' ' << f;
+      std::cout << '\n' << other.Script();
+    }
     return 0;
   }
   if (binary.empty()) Usage("--binary is needed");
@@ -138,7 +146,7 @@ int main(int argc, char** argv) {
     for (std::size_t i; (i = next++) < cases.size();) {
       const Case& c = cases[i];
       const monkey::RunResult run = monkey::Run(binary, c, options);
-      const std::vector<std::string> faults = monkey::Check(c, run);
+      const std::vector<std::string> faults = monkey::Check(c, run, options);
       std::lock_guard<std::mutex> hold(lock);
       ++tally.runs;
       if (run.status == 0) ++tally.ended;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <fstream>
 
@@ -195,6 +196,89 @@ TEST(MonkeyCase, SameSeedSameCaseAndKeptCasesReadBack) {
     EXPECT_EQ(back.flags, c.flags) << c.name;
     EXPECT_EQ(back.cnf, c.cnf) << c.name;
   }
+  std::filesystem::remove_all(templ);
+}
+
+TEST(MonkeyCheck, EveryGameFinishedSideBySideMustBeInTheFile) {
+  // Two runs side by side: Ann played two games, Bob one, the computer one with each.
+  monkey::Case first, second;
+  first.games_by_name = {{"Ann   ", 2}, {"PC    ", 1}};
+  second.games_by_name = {{"Bob   ", 1}, {"PC    ", 1}};
+  monkey::RunResult exited;
+  exited.state_text = R"({"Exited": true})";
+  const auto stats = [](std::initializer_list<std::pair<int, const char*>> entries) {
+    std::string file(10 * 40, ' ');
+    for (const auto& [games, name] : entries) {
+      char record[41];
+      std::snprintf(record, sizeof record, "%10d%10s%10d%10s", games, name, 100 * games, "");
+      file += record;
+    }
+    return file + std::string((9 - entries.size()) * 40, ' ');
+  };
+  const std::vector<const monkey::Case*> cases = {&first, &second};
+  const std::vector<const monkey::RunResult*> runs = {&exited, &exited};
+  const std::optional<std::string> none;
+  EXPECT_EQ(monkey::CheckGamesKept(cases, runs, none, stats({{2, "Ann"}, {2, "PC"}, {1, "Bob"}})),
+            std::vector<std::string>{});
+  const std::vector<std::string> lost =
+      monkey::CheckGamesKept(cases, runs, std::string(), stats({{2, "Ann"}, {1, "PC"}}));
+  ASSERT_EQ(lost.size(), 2u);
+  EXPECT_EQ(lost[0], "games kept: \"Bob\" has 0 games in pentoro.cnf; the runs finished 1");
+  EXPECT_EQ(lost[1], "games kept: \"PC\" has 1 games in pentoro.cnf; the runs finished 2");
+  // Not judged: a file that held games before, or a run cut short.
+  EXPECT_TRUE(monkey::CheckGamesKept(cases, runs, stats({{1, "Ann"}}), stats({})).empty());
+  monkey::RunResult capped;
+  capped.status = 3;
+  capped.state_text = "{}";
+  EXPECT_TRUE(monkey::CheckGamesKept(cases, {&exited, &capped}, none, stats({})).empty());
+}
+
+TEST(MonkeyRun, TheGamePlayersScriptsPlayWholeGamesAndWriteTheFile) {
+  // Among the first seeds, every game player's script is followed to its end: the program
+  // ends through the game and every game it played is in the file. Side by side they lose
+  // no run's invariants (whether every game is kept is RunOptions::check_games_kept).
+  int alone = 0, side_by_side = 0;
+  monkey::RunOptions kept;
+  kept.check_games_kept = true;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    const monkey::Case c =
+        monkey::Generate(seed, seed % 2 ? monkey::Adapter::kEga : monkey::Adapter::kCga);
+    if (c.games_by_name.empty()) continue;
+    const monkey::RunResult run = monkey::Run(PENTORO_BINARY, c);
+    if (c.others.empty()) {
+      ++alone;
+      EXPECT_EQ(monkey::Check(c, run, kept), std::vector<std::string>{}) << c.name;
+      EXPECT_EQ(run.status, 0) << c.name;
+      EXPECT_EQ(json::parse(run.state_text, nullptr, false).value("Exited", false), true)
+          << c.name << ": the script did not reach its end";
+      EXPECT_NE(run.cnf, c.cnf) << c.name << ": the file was not written";
+    } else {
+      ++side_by_side;
+      EXPECT_EQ(monkey::Check(c, run), std::vector<std::string>{}) << c.name;
+      EXPECT_EQ(run.others.size(), c.others.size());
+    }
+  }
+  EXPECT_GE(alone, 5);
+  EXPECT_GE(side_by_side, 1);
+}
+
+TEST(MonkeyCase, GamesSideBySideAreKeptTogether) {
+  char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
+  ASSERT_TRUE(mkdtemp(templ));
+  int found = 0;
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    const monkey::Case c = monkey::Generate(seed, monkey::Adapter::kEga);
+    if (c.others.empty()) continue;
+    ++found;
+    monkey::Save(c, templ);
+    const monkey::Case back = monkey::Load(std::filesystem::path(templ) / (c.name + ".script"));
+    ASSERT_EQ(back.others.size(), c.others.size()) << c.name;
+    for (std::size_t k = 0; k < c.others.size(); ++k) {
+      EXPECT_EQ(back.others[k].tokens, c.others[k].tokens) << c.name << " + " << k;
+      EXPECT_EQ(back.others[k].flags, c.others[k].flags) << c.name << " + " << k;
+    }
+  }
+  EXPECT_GT(found, 0);
   std::filesystem::remove_all(templ);
 }
 

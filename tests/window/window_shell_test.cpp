@@ -1,6 +1,6 @@
 // The shell in the real window: Alt+Space from the keyboard opens the command interpreter,
-// typed keys reach it, exit brings the board back, and ending the game while it runs leaves
-// no interpreter behind.
+// typed keys reach it, exit brings the board back, and ending the game while it runs (closing
+// it, SIGTERM, SIGHUP) leaves no process of the interpreter's session behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "WindowPictures.h"
 #include "X11Session.h"
+#include "platform/ProcessSession.h"
 
 namespace {
 
@@ -120,6 +121,27 @@ TEST_F(WindowShellTest, EndingTheGameWhileTheInterpreterRunsEndsTheInterpreter) 
 
   EXPECT_EQ(game_->Stop(), 0);  // SIGTERM reaches the game as closing the window does
   EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 5)) << "the interpreter is still there";
+}
+
+TEST_F(WindowShellTest, AHangUpEndsTheGameAndEveryProcessOfTheInterpretersSession) {
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>"), 20), 0);
+  Keys("key alt+space");
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6><Alt+Space>"), 10), 0);
+  // A job in a process group of its own, and an interpreter that ignores the hang-up.
+  Keys("type --delay 40 \"sleep 1000 & echo \\$\\$ \\$! >session; trap '' HUP\"");
+  Keys("key Return");
+  const std::string session_file = dir_ / "session";
+  ASSERT_TRUE(WaitFor([&] { return ReadText(session_file).find('\n') != std::string::npos; }, 10));
+  const pid_t sid = std::stoi(ReadText(session_file));
+  const pid_t job = std::stoi(ReadText(session_file).substr(ReadText(session_file).find(' ')));
+  ASSERT_EQ(getsid(job), sid);
+  ASSERT_NE(getpgid(job), sid);
+
+  kill(game_->Pid(), SIGHUP);
+  ASSERT_TRUE(game_->WaitExit(10)) << "the hang-up did not end the game";
+  EXPECT_EQ(game_->Stop(), 0);
+  EXPECT_TRUE(pentoro::SessionMembers(sid).empty())
+      << "a process of the interpreter's session is still there";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessBackend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -70,7 +71,7 @@ KeyEvent HeadlessBackend::WithLocks(const KeyEvent& key) const {
 
 void HeadlessBackend::Consume() {
   ++next_;
-  last_consumed_ = now_;
+  last_consumed_ = ScriptTime();
 }
 
 bool HeadlessBackend::Blocked() const {
@@ -78,12 +79,12 @@ bool HeadlessBackend::Blocked() const {
 }
 
 void HeadlessBackend::CheckLimit() {
-  if (now_ >= options_.max_seconds) throw RunEnd{3};
+  if (ScriptTime() >= options_.max_seconds) throw RunEnd{3};
 }
 
 void HeadlessBackend::Activity(Platform& pc) {
   (void)pc;
-  if (idle_start_) idle_start_ = now_;
+  if (idle_start_) idle_start_ = ScriptTime();
 }
 
 void HeadlessBackend::Pump(Platform& pc, PollKind kind) {
@@ -100,7 +101,7 @@ void HeadlessBackend::Pump(Platform& pc, PollKind kind) {
     const ScriptToken& token = script_[next_];
     using Kind = ScriptToken::Kind;
     if (token.kind == Kind::kWait) {
-      if (now_ < last_consumed_ + token.seconds) break;
+      if (ScriptTime() < last_consumed_ + token.seconds) break;
       Consume();
     } else if (token.kind == Kind::kCapsLock || token.kind == Kind::kNumLock) {
       (token.kind == Kind::kCapsLock ? caps_lock_ : num_lock_) ^= true;
@@ -150,8 +151,8 @@ void HeadlessBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_s
   now_ += 0.001;
   if (next_ >= script_.size() && !Blocked()) {
     if (!idle_start_) {
-      idle_start_ = now_;
-    } else if (now_ - *idle_start_ >= options_.idle_seconds) {
+      idle_start_ = ScriptTime();
+    } else if (ScriptTime() - *idle_start_ >= options_.idle_seconds) {
       throw RunEnd{0};
     }
   }
@@ -168,7 +169,7 @@ void HeadlessBackend::WaitUntil(Platform& pc, double t) {
 
 void HeadlessBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_seconds;
-  if (idle_start_) idle_start_ = now_;
+  if (idle_start_) idle_start_ = ScriptTime();
   Trace("tone " + std::to_string(std::lround(freq_hz)) + " " + ShortNumber(duration_ticks));
 }
 
@@ -185,6 +186,14 @@ std::optional<int> HeadlessBackend::QueuedFace() {
 }
 
 void HeadlessBackend::InterpreterStarted(const std::string& program) { Trace("shell " + program); }
+
+void HeadlessBackend::InterpreterWaited(Platform& pc, double real_seconds) {
+  (void)pc;
+  // The game's clock stands still while a real program runs; the script's waits, --idle and
+  // --max-time count the real time spent waiting on it.
+  interpreter_seconds_ += std::max(0.0, real_seconds);
+  CheckLimit();
+}
 
 void HeadlessBackend::WriteSnapshot(Platform& pc, const ScriptToken& token) {
   std::string error;

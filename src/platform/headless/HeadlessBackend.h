@@ -44,9 +44,11 @@ class HeadlessBackend : public Backend {
   void ModeSelected(int mode, int draw_page, int shown_page) override;
   std::optional<int> QueuedFace() override;
   double InterpreterQuietSeconds() const override { return kInterpreterQuietSeconds; }
+  double InterpreterKeySeconds() const override { return kInterpreterKeySeconds; }
   void InterpreterStarted(const std::string& program) override;
   // Pictures are taken with the text cursor in its visible half, whatever the virtual time.
   bool BlinksTextCursor() const override { return false; }
+  void InterpreterWaited(Platform& pc, double real_seconds) override;
 
   // While the command interpreter runs, a key read (which may type the script's next key, and
   // which takes snapshots and counts idle time when it finds none) is made only after the
@@ -54,6 +56,8 @@ class HeadlessBackend : public Backend {
   // while it waits for input, after the echo of the key before, and a snapshot shows what it
   // printed. Keys a program takes without printing anything follow each other at this pace.
   static constexpr double kInterpreterQuietSeconds = 0.2;
+  // A program that keeps printing still gets the next key this long after the one before.
+  static constexpr double kInterpreterKeySeconds = 2;
 
  private:
   void Consume();
@@ -66,10 +70,15 @@ class HeadlessBackend : public Backend {
   void Trace(const std::string& event);
   KeyEvent WithLocks(const KeyEvent& key) const;
 
+  // The time the script's waits, the idle end and the time limit are measured in: the
+  // virtual clock plus the real time spent waiting on the command interpreter.
+  double ScriptTime() const { return now_ + interpreter_seconds_; }
+
   std::vector<ScriptToken> script_;
   std::size_t next_ = 0;
   HeadlessOptions options_;
   double now_ = 0;
+  double interpreter_seconds_ = 0;
   double last_consumed_ = 0;
   double click_start_ = -1;
   int click_x_ = 0, click_y_ = 0;

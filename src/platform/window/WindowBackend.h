@@ -44,6 +44,11 @@ class WindowBackend final : public Backend {
   void WaitUntil(Platform& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
+  // A stop signal ends the game as closing the window does.
+  int StopStatus(int signal_number) const override {
+    (void)signal_number;
+    return 0;
+  }
 
   bool HasSound() const { return speaker_ != nullptr; }
   bool FullScreen() const;

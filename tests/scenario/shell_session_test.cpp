@@ -1,0 +1,200 @@
+// The shell-out leaves no process behind and obeys the run's limits: however the run ends
+// while the interpreter runs (idle, time limit, SIGTERM, SIGINT or SIGHUP to the game), every
+// process of the interpreter's session is gone afterwards and the outputs are written; a
+// program that keeps printing still gets its keys and is stopped by --max-time.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "Harness.h"
+#include "platform/ProcessSession.h"
+
+using scenario::ReadFile;
+using scenario::Result;
+using scenario::RunPentoro;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Processes whose session is `sid`, as "pid state" each.
+std::vector<std::string> LeftInSession(pid_t sid) {
+  std::vector<std::string> left;
+  for (const pentoro::ProcessInfo& p : pentoro::SessionMembers(sid))
+    left.push_back(std::to_string(p.pid) + " " + p.state);
+  return left;
+}
+
+// An executable script for COMSPEC, named for the length of a test.
+class Comspec {
+ public:
+  explicit Comspec(const std::string& body) {
+    char templ[] = "/tmp/pentoro-comspec-XXXXXX";
+    const int fd = mkstemp(templ);
+    if (fd >= 0) close(fd);
+    path_ = templ;
+    std::ofstream(path_) << "#!/bin/sh\n" << body;
+    chmod(path_.c_str(), 0755);
+    if (const char* old = std::getenv("COMSPEC")) old_ = old;
+    setenv("COMSPEC", path_.c_str(), 1);
+  }
+  ~Comspec() {
+    if (old_)
+      setenv("COMSPEC", old_->c_str(), 1);
+    else
+      unsetenv("COMSPEC");
+    fs::remove(path_);
+  }
+
+ private:
+  fs::path path_;
+  std::optional<std::string> old_;
+};
+
+// An interpreter with job control that starts a job in a process group of its own, tells
+// its process number (the session's) and the job's in the file "session", then ignores the
+// hang-up and waits quietly.
+const char* const kJobAndStubbornShell =
+    "set -m\n"
+    "sleep 1000 &\n"
+    "echo $$ $! >session\n"
+    "trap '' HUP\n"
+    "while :; do sleep 1; done\n";
+
+// The session id and job from the file "session" in `dir`; nullopt until it is written.
+std::optional<std::pair<pid_t, pid_t>> SessionOf(const fs::path& dir) {
+  std::istringstream in(ReadFile(dir / "session"));
+  pid_t sid = 0, job = 0;
+  if (!(in >> sid >> job)) return std::nullopt;
+  return std::pair{sid, job};
+}
+
+TEST(ShellSession, AnIdleEndInsideTheShellLeavesNoProcessOfItsSession) {
+  const Comspec shell(kJobAndStubbornShell);
+  const Result run = RunPentoro("<Alt+Space>", {"--idle", "1"});
+  EXPECT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(run.trace.back().substr(run.trace.back().find(' ') + 1), "exit 0");
+  const auto session = SessionOf(run.dir);
+  ASSERT_TRUE(session) << "the interpreter never ran";
+  EXPECT_EQ(LeftInSession(session->first), std::vector<std::string>{});
+}
+
+// The game run headless in the background on `keys`, in a directory of its own.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::string& keys, std::vector<std::string> args) {
+    char templ[] = "/tmp/pentoro-scenario-XXXXXX";
+    if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
+    dir_ = templ;
+    std::ofstream(dir_ / "script.txt") << keys;
+    std::vector<std::string> argv = {PENTORO_BINARY, "--headless", "--script", "script.txt",
+                                     "--seed",       "1",          "--trace",  "out.trace",
+                                     "--dump-text",  "out.txt",    "--idle",   "1000"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      std::vector<char*> raw;
+      for (std::string& a : argv) raw.push_back(a.data());
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+  }
+  ~BackgroundRun() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+  const fs::path& Dir() const { return dir_; }
+  pid_t Pid() const { return pid_; }
+  // The exit status (-1: ended by a signal); nullopt if it still runs after `seconds`.
+  std::optional<int> Wait(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!status_) {
+      int raw = 0;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_)
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      else if (std::chrono::steady_clock::now() > end)
+        return std::nullopt;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status_;
+  }
+  std::vector<std::string> Trace() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(dir_ / "out.trace"));
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line.substr(line.find(' ') + 1));
+    return lines;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+TEST(ShellSession, AStopSignalToTheGameEndsTheRunAndTheWholeSession) {
+  const Comspec shell(kJobAndStubbornShell);
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    BackgroundRun run("<Alt+Space>", {});
+    std::optional<std::pair<pid_t, pid_t>> session;
+    for (int i = 0; i < 1000 && !(session = SessionOf(run.Dir())); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(session) << "the interpreter never ran";
+    ASSERT_NE(getpgid(session->second), session->first) << "the job has a group of its own";
+    kill(run.Pid(), signal_number);
+    const std::optional<int> status = run.Wait(20);
+    ASSERT_TRUE(status) << "signal " << signal_number << " did not end the run";
+    EXPECT_EQ(*status, 128 + signal_number);
+    const std::vector<std::string> trace = run.Trace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit " + std::to_string(128 + signal_number));
+    EXPECT_NE(ReadFile(run.Dir() / "out.txt").find("Type EXIT to return"), std::string::npos)
+        << "the text dump is written, showing the interpreter's screen";
+    EXPECT_EQ(LeftInSession(session->first), std::vector<std::string>{}) << signal_number;
+  }
+}
+
+TEST(ShellSession, AnInterpreterThatPrintsForEverIsStoppedByTheTimeLimit) {
+  const Comspec shell("echo $$ 0 >session\nexec yes printing\n");
+  BackgroundRun run("<Alt+Space>", {"--max-time", "4"});
+  const std::optional<int> status = run.Wait(60);
+  ASSERT_TRUE(status) << "the run did not stop";
+  EXPECT_EQ(*status, 3);
+  EXPECT_EQ(run.Trace().back(), "exit 3");
+  EXPECT_NE(ReadFile(run.Dir() / "out.txt").find("printing"), std::string::npos);
+  const auto session = SessionOf(run.Dir());
+  ASSERT_TRUE(session);
+  EXPECT_EQ(LeftInSession(session->first), std::vector<std::string>{});
+}
+
+TEST(ShellSession, KeysReachAnInterpreterThatKeepsPrinting) {
+  // It prints every 50 ms, never quiet for long; the line typed is read and written down.
+  const Comspec shell(
+      "(while :; do echo tick; sleep 0.05; done) &\n"
+      "read line\n"
+      "echo \"$line\" >typed\n");
+  const Result run = RunPentoro("<Alt+Space>x<Enter><text after.txt>", {"--max-time", "60"});
+  EXPECT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(ReadFile(run.File("typed")), "x\n");
+  EXPECT_NE(ReadFile(run.File("after.txt")).find("PC-Pentoro"), std::string::npos)
+      << "the game came back";
+}
+
+}  // namespace
