@@ -70,7 +70,8 @@ web:
 # The page in Debian's chromium, driven by playwright-core (web/test; no browser download).
 test-web: web
 	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
-	cd web/test && node --test --test-concurrency=2 --test-reporter=spec
+	cd web/test && node --test --test-reporter=spec *.test.js
+	@echo "test-web: all passed"
 
 # Size of the module and load time of the page (bench/web).
 bench-web: web

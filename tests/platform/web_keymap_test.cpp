@@ -53,7 +53,7 @@ TEST(WebKeyMapTest, KeysGiveTheWindowsTextsAndScanCodes) {
       {"KeyQ", "q", kAlt, ExtendedKey(16), 16},
       {"Digit1", "1", kAlt, ExtendedKey(120), 2},
       {"Digit0", "0", kAlt, ExtendedKey(129), 11},
-      {"Semicolon", "ü", 0, "\x81", 39},                        // a German layout's ü
+      {"Semicolon", "ü", 0, "\x81", 39},                    // a German layout's ü
       {"KeyQ", "@", kCtrl | kAlt | kAltGraphBit, "@", 16},  // AltGr on a German layout
   };
   for (const auto& c : cases) {
@@ -71,11 +71,16 @@ TEST(WebKeyMapTest, KeysThatGiveTheGameNothing) {
     const char* key;
     int flags;
   } cases[] = {
-      {"ShiftLeft", "Shift", kLShift}, {"CapsLock", "CapsLock", kCaps},
-      {"AltLeft", "Alt", kAlt},        {"Quote", "Dead", 0},
-      {"F11", "F11", 0},               {"F13", "F13", 0},
-      {"Numpad5", "Clear", 0},         {"Comma", ",", kAlt},
-      {"Digit1", "1", kCtrl},          {"AudioVolumeUp", "AudioVolumeUp", 0},
+      {"ShiftLeft", "Shift", kLShift},
+      {"CapsLock", "CapsLock", kCaps},
+      {"AltLeft", "Alt", kAlt},
+      {"Quote", "Dead", 0},
+      {"F11", "F11", 0},
+      {"F13", "F13", 0},
+      {"Numpad5", "Clear", 0},
+      {"Comma", ",", kAlt},
+      {"Digit1", "1", kCtrl},
+      {"AudioVolumeUp", "AudioVolumeUp", 0},
   };
   for (const auto& c : cases)
     EXPECT_FALSE(MapBrowserKey(c.code, c.key, c.flags).has_value()) << c.code << " " << c.key;

@@ -27,7 +27,7 @@
   let shiftRight = false;
 
   let audio = null;
-  const audioLog = [];  // the last blocks played: [audio time, samples, peak]
+  const audioLog = [];  // the last blocks played: {at, count, rate, peak, samples (if captured)}
 
   function wakeModule() {
     if (wake) {
@@ -229,7 +229,8 @@
       source.start(at);
       let peak = 0;
       for (let i = 0; i < samples.length; ++i) peak = Math.max(peak, Math.abs(samples[i]));
-      audioLog.push([at, samples.length, peak]);
+      audioLog.push({at, count: samples.length, rate: audio.sampleRate, peak,
+                     samples: pentoro.captureAudio ? Array.from(samples) : null});
       if (audioLog.length > 1000) audioLog.shift();
     },
     storageSaved: () => {
@@ -259,10 +260,26 @@
     ended: false,
     saves: 0,
     audioLog,
+    captureAudio: false,
     framesShown: () => framesShown,
-    // The shown page at the mode's resolution: {width, height, data (RGBA)}.
-    frame: () => (frameImage ? {width: frame.width, height: frame.height,
-                                data: Array.from(frameImage.data)} : null),
+    // The shown page at the mode's resolution: {width, height, rgba (base64)}.
+    frame: () => {
+      if (!frameImage) return null;
+      const d = frameImage.data;
+      let binary = '';
+      for (let i = 0; i < d.length; i += 0x8000)
+        binary += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+      return {width: frame.width, height: frame.height, rgba: btoa(binary)};
+    },
+    // A checksum of the shown frame, to see when it changes.
+    frameHash: () => {
+      if (!frameImage) return '';
+      let hash = 2166136261;
+      const d = frameImage.data;
+      for (let i = 0; i < d.length; i += 4)
+        hash = Math.imul(hash ^ (d[i] | (d[i + 1] << 8) | (d[i + 2] << 16)), 16777619) >>> 0;
+      return `${frame.width}x${frame.height}:${hash}`;
+    },
     // The text on the shown page, 25 lines of 80 characters.
     text: () => (pentoro.module && !pentoro.ended
                      ? pentoro.module.UTF8ToString(pentoro.module._pentoro_shown_text()) : ''),

@@ -71,33 +71,29 @@ async function waitForText(page, test, timeoutMs = 15000) {
   }
 }
 
-// Waits until the frame has not changed for `quietMs` (the game waits for a key).
+// The page's shown frame: {width, height, data (RGBA bytes)}, or null before the first.
+async function readFrame(page) {
+  const f = await page.evaluate(() => window.pentoro.frame());
+  return f && {width: f.width, height: f.height, data: Buffer.from(f.rgba, 'base64')};
+}
+
+// Waits until the frame has not changed for `quietMs` (the game waits for a key) and returns
+// it: {width, height, data (RGBA)}.
 async function settledFrame(page, quietMs = 400, timeoutMs = 15000) {
   const deadline = Date.now() + timeoutMs;
   let last = null;
   let since = Date.now();
   for (;;) {
-    const frame = await page.evaluate(() => {
-      const f = window.pentoro && window.pentoro.frame();
-      return f ? {width: f.width, height: f.height, data: f.data} : null;
-    });
-    const key = frame ? JSON.stringify([frame.width, frame.height, frame.data.length]) +
-                        hash(frame.data) : null;
-    if (key !== last) {
-      last = key;
+    const hash = await page.evaluate(() => window.pentoro && window.pentoro.frameHash());
+    if (hash !== last) {
+      last = hash;
       since = Date.now();
-    } else if (frame && Date.now() - since >= quietMs) {
-      return frame;
+    } else if (hash && Date.now() - since >= quietMs) {
+      return readFrame(page);
     }
     if (Date.now() > deadline) throw new Error('the frame did not settle');
     await new Promise((r) => setTimeout(r, 50));
   }
-}
-
-function hash(data) {
-  let h = 2166136261;
-  for (let i = 0; i < data.length; ++i) h = Math.imul(h ^ data[i], 16777619) >>> 0;
-  return h.toString(16);
 }
 
 // Reads an 8-bit RGB or RGBA PNG (as the headless mode writes them): {width, height, rgb}
@@ -158,5 +154,21 @@ function frameRgb(frame) {
   return rgb;
 }
 
-module.exports = {kRoot, kDist, serve, launch, openGame, waitForText, settledFrame, readPng,
+module.exports = {kRoot, kDist, serve, launch, openGame, waitForText, readFrame, settledFrame, readPng,
                   frameRgb};
+
+// Types `keys` into the page: single characters as typed, and names in angle brackets as
+// playwright's key names (<Enter>, <F1>, <Alt+Space>).
+async function type(page, keys) {
+  for (const token of keys.match(/<[^>]+>|./gs)) {
+    await page.keyboard.press(token.length > 1 ? token.slice(1, -1) : token);
+  }
+}
+
+// Row `row` (1-based) of a text dump.
+function row(text, n) {
+  return text.split('\n')[n - 1] || '';
+}
+
+module.exports.type = type;
+module.exports.row = row;

@@ -34,8 +34,7 @@ std::unique_ptr<Backend> OpenWindowBackend(std::string& reason) {
   return std::make_unique<WebBackend>();
 }
 
-WebBackend::WebBackend()
-    : start_ms_(page::NowMs()), start_time_of_day_(page::LocalTimeOfDay()) {}
+WebBackend::WebBackend() : start_ms_(page::NowMs()), start_time_of_day_(page::LocalTimeOfDay()) {}
 
 WebBackend::~WebBackend() {
   current_ = nullptr;
@@ -127,7 +126,8 @@ void WebBackend::ReportPointer(Platform& pc, bool pointer_read) {
   page::CanvasSize(out_w, out_h);
   if (out_w <= 0 || out_h <= 0) return;
   const Framebuffer& fb = pc.Display();
-  const ModePoint at = Letterbox(out_w, out_h, fb.Width(), fb.Height()).ToMode(pointer.x, pointer.y);
+  const ModePoint at =
+      Letterbox(out_w, out_h, fb.Width(), fb.Height()).ToMode(pointer.x, pointer.y);
   pc.SetPointer(at.x, at.y, pointer.buttons);
 }
 

@@ -32,7 +32,7 @@ class WebSpeaker {
   double TimeOf(double sample) const;
 
   std::unique_ptr<SpeakerSynth> synth_;
-  double anchor_time_ = 0;     // audio time of sample anchor_sample_
+  double anchor_time_ = 0;  // audio time of sample anchor_sample_
   double anchor_sample_ = 0;
   std::vector<float> block_;
 };
