@@ -27,6 +27,8 @@
   let shiftRight = false;
 
   let audio = null;
+  let audioEnd = 0;  // audio time at which the sound scheduled so far ends
+  let audioIdleTimer = null;
   const audioLog = [];  // the last blocks played: {at, count, rate, peak, samples (if captured)}
 
   function wakeModule() {
@@ -80,8 +82,24 @@
       } catch (e) {
         return;
       }
+      suspendWhenQuiet();
     }
     if (audio.state === 'suspended') audio.resume().catch(() => {});
+  }
+
+  // A running audio output costs a few per cent of a core even when silent: it is suspended
+  // once the speaker has been quiet for a second, and resumed by the next tone (which the
+  // module schedules far enough ahead for that).
+  function suspendWhenQuiet() {
+    clearTimeout(audioIdleTimer);
+    audioIdleTimer = setTimeout(() => {
+      audioIdleTimer = null;
+      if (audio.currentTime < audioEnd + 1) {
+        suspendWhenQuiet();
+      } else if (audio.state === 'running') {
+        audio.suspend().catch(() => {});
+      }
+    }, Math.max(0, audioEnd + 1 - audio.currentTime) * 1000 + 100);
   }
 
   // ---- keyboard
@@ -219,7 +237,12 @@
       }
     }),
     audioRate: () => (audio ? audio.sampleRate : 0),
-    audioTime: () => (audio ? audio.currentTime : 0),
+    audioTime: () => {
+      if (!audio) return 0;
+      if (audio.state === 'suspended' && navigator.userActivation.hasBeenActive)
+        audio.resume().catch(() => {});
+      return audio.currentTime;
+    },
     playAudio: (samples, at) => {
       const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
       buffer.copyToChannel(samples, 0);
@@ -227,6 +250,8 @@
       source.buffer = buffer;
       source.connect(audio.destination);
       source.start(at);
+      audioEnd = Math.max(audioEnd, at + samples.length / audio.sampleRate);
+      suspendWhenQuiet();
       let peak = 0;
       for (let i = 0; i < samples.length; ++i) peak = Math.max(peak, Math.abs(samples[i]));
       audioLog.push({at, count: samples.length, rate: audio.sampleRate, peak,
@@ -261,6 +286,7 @@
     saves: 0,
     audioLog,
     captureAudio: false,
+    audioState: () => (audio ? audio.state : 'none'),
     framesShown: () => framesShown,
     // The shown page at the mode's resolution: {width, height, rgba (base64)}.
     frame: () => {
