@@ -190,3 +190,24 @@ test('the page says when the game has ended, or could not start', async () => {
     await bad.context.close();
   }
 });
+
+test('F11 and the button switch full screen', async () => {
+  const game = await startOnePlayer('?seed=1');
+  const fullScreen = () => game.page.evaluate(() => document.fullscreenElement !== null);
+  await h.type(game.page, '<F11>');
+  await game.page.waitForFunction(() => document.fullscreenElement !== null);
+  await h.type(game.page, '<F11>');
+  await game.page.waitForFunction(() => document.fullscreenElement === null);
+  await game.page.click('#full-screen');
+  await game.page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.equal(await fullScreen(), true);
+  // The picture is drawn again at the new size.
+  await h.settledFrame(game.page, 200);
+  const size = await game.page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.width, c.height, window.innerWidth, window.innerHeight];
+  });
+  assert.deepEqual(size.slice(0, 2), size.slice(2));
+  assert.deepEqual(game.errors(), []);
+  await game.context.close();
+});

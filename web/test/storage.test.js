@@ -57,3 +57,26 @@ test('a score survives a reload, dated by the browser\'s local date', async () =
   assert.deepEqual(game.errors(), []);
   await context.close();
 });
+
+test('the date is the browser\'s local one, also after midnight', async () => {
+  const context = await browser.newContext({timezoneId: 'America/New_York'});
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.clock.install({time: new Date('2026-12-31T23:59:56-05:00')});
+  await page.goto(server.url + '?seed=9');
+  await h.waitForText(page, 'Number of players ?');
+  await h.type(page, '1Ann<Enter>n');
+  const boxes = ['1', '2', '3', '4', '5', '6', 'T', 'F', 'H', 'S', 'L', 'P', 'C'];
+  for (const [turn, box] of boxes.entries()) {
+    await h.waitForText(page, (t) => new RegExp(`Round +${turn + 1} `).test(t));
+    // The last turn is played after local midnight.
+    if (turn === 12) await page.clock.fastForward(10000);
+    await h.type(page, `RS${box}N`);
+  }
+  const list = await h.waitForText(page, 'Play again (Y or N)?', 60000);
+  assert.match(list, / 1 {2}01-01-2027 {4}Ann /);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
