@@ -148,14 +148,17 @@ test('the dice\'s five clicks sound as one tone without gaps', async () => {
   const blocks = await game.page.evaluate(() => window.pentoro.audioLog);
   assert.ok(blocks.length > 0, 'no sound was played');
   const rate = blocks[0].rate;
-  // The blocks follow each other sample for sample.
+  // The blocks follow each other sample for sample, or leave silence between them.
   for (let i = 1; i < blocks.length; ++i) {
     const end = blocks[i - 1].at + blocks[i - 1].count / rate;
-    if (blocks[i].at < end + 0.005)
-      assert.ok(Math.abs(blocks[i].at - end) < 1e-6, `block ${i} starts ${blocks[i].at - end} s off`);
+    assert.ok(blocks[i].at > end - 1e-6, `block ${i} starts ${end - blocks[i].at} s early`);
   }
-  const samples = blocks.flatMap((b) => b.samples);
-  const loud = samples.map((v) => Math.abs(v) > 0.05);
+  // What is heard, on the output's clock.
+  const t0 = blocks[0].at;
+  const last_block = blocks[blocks.length - 1];
+  const samples = new Float32Array(Math.round((last_block.at - t0) * rate) + last_block.count);
+  for (const b of blocks) samples.set(b.samples, Math.round((b.at - t0) * rate));
+  const loud = Array.from(samples, (v) => Math.abs(v) > 0.05);
   const first = loud.indexOf(true), last = loud.lastIndexOf(true);
   assert.ok(first >= 0, 'all silent');
   let quiet = 0, longestQuiet = 0;
@@ -163,10 +166,10 @@ test('the dice\'s five clicks sound as one tone without gaps', async () => {
     quiet = Math.abs(samples[i]) < 0.02 ? quiet + 1 : 0;
     longestQuiet = Math.max(longestQuiet, quiet);
   }
+  assert.ok(longestQuiet / rate < 0.0003, `a gap of ${longestQuiet / rate} s`);
   const seconds = (last - first) / rate;
   const expected = 5 * 0.15 * 65536 / 1193182;
   assert.ok(Math.abs(seconds - expected) < 0.004, `sound for ${seconds} s, not ${expected} s`);
-  assert.ok(longestQuiet / rate < 0.0003, `a gap of ${longestQuiet / rate} s`);
   assert.deepEqual(game.errors(), []);
   await game.context.close();
 });

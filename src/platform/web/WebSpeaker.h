@@ -15,9 +15,10 @@ class WebSpeaker {
  public:
   // How far ahead of the output's clock the stream is rendered, and the slack for the game's
   // timing on top of it: a tone given within this time after the one before ends still
-  // follows it sample for sample; a tone after silence starts this much later.
+  // follows it sample for sample; a tone after silence starts this much later. A page's
+  // thread is held up more often than the window's (timers, drawing, garbage collection).
   static constexpr double kAheadSeconds = 0.04;
-  static constexpr double kJitterSeconds = 0.03;
+  static constexpr double kJitterSeconds = 0.05;
   // Blocks shorter than this wait for the next call.
   static constexpr double kMinBlockSeconds = 0.005;
 
