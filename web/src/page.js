@@ -57,6 +57,7 @@
     }
   }
   new ResizeObserver(fitCanvas).observe(canvas);
+  window.addEventListener('resize', fitCanvas);  // also a new device pixel ratio (zoom)
   fitCanvas();
 
   // ---- full screen: the button, F11 and Alt+Enter
@@ -163,6 +164,8 @@
     userGesture();
     canvas.focus();
     trackPointer(e);
+    // The release comes to the canvas even outside it.
+    canvas.setPointerCapture(e.pointerId);
     const bit = buttonBit(e.button);
     pointer.held |= bit;
     pointer.pressed |= bit;

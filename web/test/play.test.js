@@ -52,7 +52,7 @@ function faces(frame) {
 async function startOnePlayer(query, context = null) {
   const game = await h.openGame(browser, server.url, query, context);
   await h.waitForText(game.page, 'Number of players ?');
-  await h.type(game.page, '1Ann<Enter>n');
+  await h.type(game.page, '1Anx<Backspace>n<Enter>n');
   await h.waitForText(game.page, 'Player  Ann');
   return game;
 }
@@ -176,7 +176,9 @@ test('the dice\'s five clicks sound as one tone without gaps', async () => {
 
 test('the page says when the game has ended, or could not start', async () => {
   const game = await startOnePlayer('?seed=1');
-  await h.type(game.page, 'Qy');
+  await h.type(game.page, '<Escape>');
+  await h.waitForText(game.page, 'Quit (Y or N)?');
+  await h.type(game.page, 'y');
   await game.page.waitForFunction(() => window.pentoro.ended);
   assert.match(await game.page.textContent('#message'), /The game has ended/);
   assert.equal(await game.page.isVisible('#message'), true);
