@@ -81,6 +81,7 @@ EM_ASYNC_JS(void, js_mount_storage, (), {
   // the file was open for writing.
   for (const name of ['close', 'rename', 'unlink', 'truncate', 'ftruncate']) {
     const original = FS[name];
+    if (typeof original !== 'function') continue;
     FS[name] = function(...args) {
       const result = original.apply(this, args);
       const stream = name === 'close' ? args[0] : null;
