@@ -233,10 +233,12 @@
         resolve();
       };
       if (ms >= 0) {
+        // Whole milliseconds, rounded up: a timer that fires a fraction early would find the
+        // clock still on the old tick and cost a second wake.
         timer = setTimeout(() => {
           wake = null;
           resolve();
-        }, ms);
+        }, Math.ceil(ms) + 1);
       }
     }),
     audioRate: () => (audio ? audio.sampleRate : 0),
