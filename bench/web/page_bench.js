@@ -72,12 +72,17 @@ async function idleCpu(url, ready) {
   const server = await h.serve();
   const emptyDir = fs.mkdtempSync(path.join(os.tmpdir(), 'pentoro-empty-'));
   fs.writeFileSync(path.join(emptyDir, 'index.html'), '<!DOCTYPE html><title>empty</title>');
+  // The floor for a page that wakes at every clock tick: a timer at 18.2 Hz and nothing else.
+  fs.writeFileSync(path.join(emptyDir, 'ticks.html'),
+                   '<!DOCTYPE html><title>ticks</title><script>' +
+                   '(function tick() { setTimeout(tick, 55); })();</script>');
   const empty = await h.serve(emptyDir);
   try {
     const browser = await h.launch();
     await firstFrame(browser, server.url);
     await browser.close();
     const emptyCpu = await idleCpu(empty.url);
+    const ticksCpu = await idleCpu(empty.url + 'ticks.html');
     const gameCpu = await idleCpu(server.url + '?seed=1', async (page) => {
       await h.waitForText(page, 'Number of players ?');
       await h.type(page, '1Ann<Enter>n');
@@ -85,7 +90,8 @@ async function idleCpu(url, ready) {
     });
     console.log(`renderer CPU over ${kIdleSeconds} s: game waiting for a key ` +
                 `${(gameCpu * 1000).toFixed(0)} ms, empty page ${(emptyCpu * 1000).toFixed(0)} ms ` +
-                `(goal: within 2x of the empty page's)`);
+                `(goal: within 2x of the empty page's), a page with only an 18.2 Hz timer ` +
+                `${(ticksCpu * 1000).toFixed(0)} ms`);
   } finally {
     await server.close();
     await empty.close();
