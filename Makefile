@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 
 .PHONY: all run test test-sanitize test-deb install deb bench format format-check clean bootstrap build \
-  build-game build-asan
+  build-game build-asan web test-web bench-web
 
 all: build
 
@@ -73,7 +73,28 @@ format-check:
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB) web/dist
+
+# The web page (web/dist: index.html, page.js and the module pentoro.js + pentoro.wasm), built
+# by Debian's emscripten in its own build directory. Serve it with any static server, e.g.
+#   python3 -m http.server -d web/dist
+BUILD_WEB ?= build-web
+web:
+	@scripts/bootstrap web
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
+	  -DPENTORO_DIST=$(CURDIR)/web/dist >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(BUILD_WEB) -j $(JOBS)
+
+# The page in Debian's chromium, driven by playwright-core (web/test; no browser download).
+test-web: web
+	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
+	cd web/test && node --test --test-reporter=spec *.test.js
+	@echo "test-web: all passed"
+
+# Size of the module and load time of the page (bench/web).
+bench-web: web
+	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
+	node bench/web/page_bench.js
 
 # Fuzzing (clang++ and libFuzzer): every fuzz target for FUZZ_SECONDS, see fuzz/run.
 FUZZ_SECONDS ?= 30

@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
   }
 
   std::string font_error;
-  const std::optional<Fonts> fonts = Fonts::Load(Fonts::RomPath(), font_error);
+  const std::optional<Fonts> fonts = Fonts::LoadDefault(font_error);
   if (!fonts) {
     std::fprintf(stderr, "pentoro: %s\n", font_error.c_str());
     return 1;

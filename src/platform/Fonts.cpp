@@ -72,23 +72,29 @@ std::optional<Fonts> Fonts::Load(const std::string& rom_path, std::string& error
     error = problem;
     return std::nullopt;
   }
-  Fonts fonts;
-  const std::size_t end = kFont8x14Offset + fonts.table8x14_.size();
+  const std::size_t end = kFont8x14Offset + 256 * 14;
   if (rom.size() < end) {
     error =
         "the font ROM " + rom_path + " is too short to hold the character tables: " + kInstallHint;
     return std::nullopt;
   }
-  std::memcpy(fonts.table8x8_.data(), rom.data() + kFont8x8Offset, fonts.table8x8_.size());
-  std::memcpy(fonts.table8x14_.data(), rom.data() + kFont8x14Offset, fonts.table8x14_.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(rom.data());
+  return FromTables(bytes + kFont8x8Offset, bytes + kFont8x14Offset, "the font ROM " + rom_path,
+                    error);
+}
+
+std::optional<Fonts> Fonts::FromTables(const std::uint8_t* table8x8, const std::uint8_t* table8x14,
+                                       const std::string& source, std::string& error) {
+  Fonts fonts;
+  std::memcpy(fonts.table8x8_.data(), table8x8, fonts.table8x8_.size());
+  std::memcpy(fonts.table8x14_.data(), table8x14, fonts.table8x14_.size());
 
   const std::uint64_t sum8 = Checksum(fonts.table8x8_.data(), fonts.table8x8_.size());
   const std::uint64_t sum14 = Checksum(fonts.table8x14_.data(), fonts.table8x14_.size());
   for (const KnownTables& known : kKnownTables) {
     if (known.font8x8 == sum8 && known.font8x14 == sum14) return fonts;
   }
-  error =
-      "the font ROM " + rom_path + " does not hold the expected character tables: " + kInstallHint;
+  error = source + " does not hold the expected character tables: " + kInstallHint;
   return std::nullopt;
 }
 

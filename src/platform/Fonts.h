@@ -24,6 +24,14 @@ class Fonts {
   static std::optional<Fonts> Load(const std::string& rom_path, std::string& error);
   // The path Load should use: PENTORO_FONT_ROM if set, else the package's image.
   static std::string RomPath();
+  // The tables the program draws with: read from the ROM image at RomPath() (FontsInstalled.cpp);
+  // the web build links tables built into the module instead.
+  static std::optional<Fonts> LoadDefault(std::string& error);
+  // Both tables from memory (256 x 8 and 256 x 14 bytes), checked against the known checksums;
+  // `source` names where they came from in the `error`.
+  static std::optional<Fonts> FromTables(const std::uint8_t* table8x8,
+                                         const std::uint8_t* table8x14, const std::string& source,
+                                         std::string& error);
 
   // Row bytes of one glyph, top row first, bit 7 the leftmost pixel.
   const std::uint8_t* Glyph8x8(std::uint8_t code) const { return &table8x8_[code * 8u]; }

@@ -57,6 +57,24 @@ TEST_F(FontsTest, LoadsTheInstalledTables) {
   for (int row = 0; row < 8; ++row) EXPECT_EQ(fonts->Glyph8x8(' ')[row], 0x00);
 }
 
+// The web build's tables come from memory and go through the same check.
+TEST_F(FontsTest, TablesFromMemoryAreCheckedLikeAFile) {
+  std::ifstream in(kDefaultFontRom, std::ios::binary);
+  std::vector<std::uint8_t> rom((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+  ASSERT_GT(rom.size(), kFont8x14Offset + 256 * 14u);
+  std::string error;
+  const auto fonts =
+      Fonts::FromTables(&rom[kFont8x8Offset], &rom[kFont8x14Offset], "the tables", error);
+  ASSERT_TRUE(fonts.has_value()) << error;
+  EXPECT_EQ(0, std::memcmp(fonts->Glyph8x8('A'), &rom[kFont8x8Offset + 'A' * 8u], 8));
+
+  rom[kFont8x8Offset + 'A' * 8u + 2] ^= 0x01;
+  EXPECT_FALSE(Fonts::FromTables(&rom[kFont8x8Offset], &rom[kFont8x14Offset], "the tables", error));
+  EXPECT_EQ(error.rfind("the tables does not hold the expected character tables", 0), 0u) << error;
+  EXPECT_NE(error.find("vgabios"), std::string::npos) << error;
+}
+
 TEST_F(FontsTest, RejectsMissingShortAndUnknownFiles) {
   ExpectRejected((dir_ / "absent.bin").string());
   ExpectRejected(dir_.string());  // a directory where the file should be

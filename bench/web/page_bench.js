@@ -1,0 +1,100 @@
+// Figures of the web page (make bench-web): the size of the module and its script, raw and
+// compressed; the time from navigation to the first frame drawn, from a local server; and the
+// CPU the page's renderer process uses over 10 s while the game waits for a key, beside an
+// empty page's. It reports, it does not judge; the goals are printed beside the figures.
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const h = require('../../web/test/harness');
+
+const kLoads = 9;
+const kIdleSeconds = 10;
+
+function sizes() {
+  let raw = 0, gzip = 0, brotli = 0;
+  for (const name of ['pentoro.js', 'pentoro.wasm']) {
+    const bytes = fs.readFileSync(path.join(h.kDist, name));
+    raw += bytes.length;
+    gzip += zlib.gzipSync(bytes, {level: 9}).length;
+    brotli += zlib.brotliCompressSync(bytes).length;
+  }
+  const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+  console.log(`module + script: ${kb(raw)} (goal < 1024 KB); gzip -9 ${kb(gzip)}, ` +
+              `brotli ${kb(brotli)} (goal < 400 KB compressed)`);
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function firstFrame(browser, url) {
+  const times = [];
+  for (let i = 0; i < kLoads; ++i) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(url + '?seed=1');
+    await page.waitForFunction(() => performance.getEntriesByName('pentoro-first-frame').length);
+    times.push(await page.evaluate(
+        () => performance.getEntriesByName('pentoro-first-frame')[0].startTime));
+    await context.close();
+  }
+  console.log(`page load to first frame: median ${median(times).toFixed(0)} ms of ${kLoads} ` +
+              `loads (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}; ` +
+              `goal < 500 ms)`);
+}
+
+// CPU seconds of the renderer processes over kIdleSeconds with one page at `url` open.
+async function idleCpu(url, ready) {
+  const browser = await h.launch();
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url);
+  if (ready) await ready(page);
+  // Past the start: the browser compiles the module's hot code again in the background for
+  // some seconds after the load.
+  await new Promise((r) => setTimeout(r, 8000));
+  const cdp = await browser.newBrowserCDPSession();
+  const renderers = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo
+      .filter((p) => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
+  const before = await renderers();
+  await new Promise((r) => setTimeout(r, kIdleSeconds * 1000));
+  const used = (await renderers()) - before;
+  await browser.close();
+  return used;
+}
+
+(async () => {
+  sizes();
+  const server = await h.serve();
+  const emptyDir = fs.mkdtempSync(path.join(os.tmpdir(), 'pentoro-empty-'));
+  fs.writeFileSync(path.join(emptyDir, 'index.html'), '<!DOCTYPE html><title>empty</title>');
+  // The floor for a page that wakes at every clock tick: a timer at 18.2 Hz and nothing else.
+  fs.writeFileSync(path.join(emptyDir, 'ticks.html'),
+                   '<!DOCTYPE html><title>ticks</title><script>' +
+                   '(function tick() { setTimeout(tick, 55); })();</script>');
+  const empty = await h.serve(emptyDir);
+  try {
+    const browser = await h.launch();
+    await firstFrame(browser, server.url);
+    await browser.close();
+    const emptyCpu = await idleCpu(empty.url);
+    const ticksCpu = await idleCpu(empty.url + 'ticks.html');
+    const gameCpu = await idleCpu(server.url + '?seed=1', async (page) => {
+      await h.waitForText(page, 'Number of players ?');
+      await h.type(page, '1Ann<Enter>n');
+      await h.waitForText(page, 'Player  Ann');
+    });
+    console.log(`renderer CPU over ${kIdleSeconds} s: game waiting for a key ` +
+                `${(gameCpu * 1000).toFixed(0)} ms, empty page ${(emptyCpu * 1000).toFixed(0)} ms ` +
+                `(goal: within 2x of the empty page's), a page with only an 18.2 Hz timer ` +
+                `${(ticksCpu * 1000).toFixed(0)} ms`);
+  } finally {
+    await server.close();
+    await empty.close();
+    fs.rmSync(emptyDir, {recursive: true});
+  }
+})();

@@ -1,0 +1,150 @@
+#include "platform/web/Page.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+namespace {
+
+// clang-format off
+EM_JS(double, js_local_time_of_day, (), {
+  const d = new Date();
+  return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
+});
+
+EM_JS(int, js_take_key, (char* code, int code_size, char* key, int key_size), {
+  const e = Module.page.takeKey();
+  if (!e) return -1;
+  stringToUTF8(e.code, code, code_size);
+  stringToUTF8(e.key, key, key_size);
+  return e.flags;
+});
+
+EM_JS(int, js_take_input_notice, (), { return Module.page.takeInputNotice() ? 1 : 0; });
+EM_JS(int, js_take_resized, (), { return Module.page.takeResized() ? 1 : 0; });
+
+EM_JS(int, js_read_pointer, (double* out, int clear_pressed), {
+  const p = Module.page.readPointer(clear_pressed !== 0);
+  if (!p) return 0;
+  HEAPF64[out >> 3] = p.x;
+  HEAPF64[(out >> 3) + 1] = p.y;
+  HEAPF64[(out >> 3) + 2] = p.buttons;
+  return 1;
+});
+
+EM_JS(void, js_set_pointer_visible, (int visible), { Module.page.setPointerVisible(visible !== 0); });
+
+EM_JS(void, js_canvas_size, (int* out), {
+  const s = Module.page.canvasSize();
+  HEAP32[out >> 2] = s[0];
+  HEAP32[(out >> 2) + 1] = s[1];
+});
+
+EM_JS(void, js_present, (const unsigned char* rgba, int w, int h, int sx, int sy, int x, int y,
+                         int dest_w, int dest_h), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, sx, sy, x, y, dest_w, dest_h);
+});
+
+EM_ASYNC_JS(void, js_wait, (double ms), { await Module.page.wait(ms); });
+
+EM_JS(int, js_audio_rate, (), { return Module.page.audioRate(); });
+EM_JS(double, js_audio_time, (), { return Module.page.audioTime(); });
+EM_JS(void, js_play_audio, (const float* samples, int count, double at), {
+  Module.page.playAudio(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), at);
+});
+
+EM_JS(void, js_game_ended, (), { Module.page.gameEnded(); });
+
+// The directory lives in IndexedDB. Writes are saved from a timer, so that a file rewritten
+// through a temporary file and a rename is saved once, as it stands after the rename; a
+// write during a save is saved by the next one.
+EM_ASYNC_JS(void, js_mount_storage, (), {
+  const dir = '/pentoro';
+  FS.mkdir(dir);
+  FS.mount(IDBFS, {}, dir);
+  FS.chdir(dir);
+  const sync = (populate) => new Promise((resolve) => FS.syncfs(populate, (err) => {
+    if (err) console.warn('pentoro: the browser storage could not be ' +
+                          (populate ? 'read' : 'written') + ': ' + err);
+    resolve();
+  }));
+  await sync(true);
+  let saving = false, again = false;
+  const save = async () => {
+    if (saving) { again = true; return; }
+    saving = true;
+    do { again = false; await sync(false); } while (again);
+    saving = false;
+    Module.page.storageSaved();
+  };
+  // Every change of a file goes through these calls of the file system; a close counts when
+  // the file was open for writing.
+  for (const name of ['close', 'rename', 'unlink', 'truncate', 'ftruncate']) {
+    const original = FS[name];
+    if (typeof original !== 'function') continue;
+    FS[name] = function(...args) {
+      const result = original.apply(this, args);
+      const stream = name === 'close' ? args[0] : null;
+      if (!stream || ((stream.flags & 3) !== 0 && String(stream.path).startsWith(dir + '/')))
+        setTimeout(save, 0);
+      return result;
+    };
+  }
+});
+// clang-format on
+
+}  // namespace
+
+namespace pentoro::page {
+
+double NowMs() { return emscripten_get_now(); }
+double LocalTimeOfDay() { return js_local_time_of_day(); }
+
+bool TakeKey(std::string& code, std::string& key, int& flags) {
+  char code_text[64];
+  char key_text[64];
+  flags = js_take_key(code_text, sizeof code_text, key_text, sizeof key_text);
+  if (flags < 0) return false;
+  code = code_text;
+  key = key_text;
+  return true;
+}
+
+bool TakeInputNotice() { return js_take_input_notice() != 0; }
+bool TakeResized() { return js_take_resized() != 0; }
+
+Pointer ReadPointer(bool clear_pressed) {
+  double values[3] = {};
+  Pointer p;
+  p.known = js_read_pointer(values, clear_pressed ? 1 : 0) != 0;
+  p.x = values[0];
+  p.y = values[1];
+  p.buttons = static_cast<int>(values[2]);
+  return p;
+}
+
+void SetPointerVisible(bool visible) { js_set_pointer_visible(visible ? 1 : 0); }
+
+void CanvasSize(int& w, int& h) {
+  int size[2] = {};
+  js_canvas_size(size);
+  w = size[0];
+  h = size[1];
+}
+
+void Present(const std::uint8_t* rgba, int w, int h, int sx, int sy, int x, int y, int dest_w,
+             int dest_h) {
+  js_present(rgba, w, h, sx, sy, x, y, dest_w, dest_h);
+}
+
+void Wait(double ms) { js_wait(ms); }
+
+int AudioRate() { return js_audio_rate(); }
+double AudioTime() { return js_audio_time(); }
+void PlayAudio(const float* samples, int count, double at) { js_play_audio(samples, count, at); }
+
+void GameEnded() { js_game_ended(); }
+
+void MountStorage() { js_mount_storage(); }
+
+}  // namespace pentoro::page

@@ -1,0 +1,177 @@
+#include "platform/web/WebBackend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "platform/Platform.h"
+#include "platform/web/Page.h"
+#include "platform/web/WebKeyMap.h"
+#include "platform/window/Letterbox.h"
+#include "platform/window/Window.h"
+
+namespace pentoro {
+
+namespace {
+
+// As in the window: presenting faster than this buys nothing on any display, and asking the
+// page for events more than once a millisecond only costs calls.
+constexpr double kMinFrameSeconds = 1.0 / 120.0;
+constexpr double kEventPollSeconds = 0.001;
+// How often the module wakes while sound is being rendered ahead.
+constexpr double kSpeakerFeedSeconds = 0.01;
+constexpr double kForever = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+// The web build's interactive front end is the page.
+std::unique_ptr<Backend> OpenWindowBackend(std::string& reason) {
+  (void)reason;
+  page::MountStorage();
+  return std::make_unique<WebBackend>();
+}
+
+WebBackend::WebBackend() : start_ms_(page::NowMs()), start_time_of_day_(page::LocalTimeOfDay()) {}
+
+WebBackend::~WebBackend() {
+  current_ = nullptr;
+  page::GameEnded();
+}
+
+double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
+
+void WebBackend::Pump(Platform& pc, PollKind kind) {
+  current_ = &pc;
+  if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
+  ReportPointer(pc, kind == PollKind::kPointerRead);
+  PresentIfChanged(pc);
+}
+
+void WebBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
+  current_ = &pc;
+  PresentIfChanged(pc);
+  // As in the window: one input lets the game answer it before the loop sleeps again.
+  if (input_pending_) {
+    input_pending_ = false;
+  } else {
+    SleepUntil(std::min(next_tick_seconds, WakeLimit(pc)));
+  }
+  TakeEvents(pc);
+  ReportPointer(pc, kind == PollKind::kPointerRead);
+  PresentIfChanged(pc);
+}
+
+void WebBackend::KeyTaken(Platform& pc) {
+  (void)pc;
+  input_pending_ = true;
+}
+
+void WebBackend::WaitUntil(Platform& pc, double t) {
+  current_ = &pc;
+  for (;;) {
+    TakeEvents(pc);
+    PresentIfChanged(pc);
+    if (Seconds() >= t) return;
+    SleepUntil(std::min(t, WakeLimit(pc)));
+  }
+}
+
+void WebBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
+  (void)duration_ticks;
+  speaker_.Start(freq_hz, duration_seconds);
+}
+
+void WebBackend::PointerVisibility(bool visible) { page::SetPointerVisible(visible); }
+
+double WebBackend::WakeLimit(const Platform& pc) {
+  double wake = kForever;
+  if (PresentPending(pc)) wake = std::min(wake, next_present_);
+  if (speaker_.Active()) wake = std::min(wake, Seconds() + kSpeakerFeedSeconds);
+  return wake;
+}
+
+void WebBackend::SleepUntil(double t) {
+  if (std::isinf(t)) {
+    page::Wait(-1);
+    return;
+  }
+  const double remaining = t - Seconds();
+  if (remaining > 0) page::Wait(remaining * 1000.0);
+}
+
+void WebBackend::TakeEvents(Platform& pc) {
+  events_taken_at_ = Seconds();
+  if (page::TakeInputNotice()) input_pending_ = true;
+  if (page::TakeResized()) must_present_ = true;
+  std::string code;
+  std::string key;
+  int flags = 0;
+  while (page::TakeKey(code, key, flags)) {
+    if (const std::optional<KeyEvent> mapped = MapBrowserKey(code, key, flags)) {
+      input_pending_ = true;
+      pc.PressKey(*mapped);
+    }
+  }
+  speaker_.Feed();
+}
+
+void WebBackend::ReportPointer(Platform& pc, bool pointer_read) {
+  const page::Pointer pointer = page::ReadPointer(pointer_read);
+  if (!pointer.known) return;
+  int out_w = 0;
+  int out_h = 0;
+  page::CanvasSize(out_w, out_h);
+  if (out_w <= 0 || out_h <= 0) return;
+  const Framebuffer& fb = pc.Display();
+  const ModePoint at =
+      Letterbox(out_w, out_h, fb.Width(), fb.Height()).ToMode(pointer.x, pointer.y);
+  pc.SetPointer(at.x, at.y, pointer.buttons);
+}
+
+bool WebBackend::PresentPending(const Platform& pc) const {
+  return must_present_ || pc.Display().ShownVersion() != presented_version_;
+}
+
+void WebBackend::PresentIfChanged(Platform& pc) {
+  if (!PresentPending(pc)) return;
+  const double now = Seconds();
+  if (now < next_present_) return;
+  presented_version_ = pc.Display().ShownVersion();
+  must_present_ = false;
+  next_present_ = now + kMinFrameSeconds;
+
+  const Framebuffer& fb = pc.Display();
+  const int w = fb.Width();
+  const int h = fb.Height();
+  fb.RenderShown(rgb_);
+  rgba_.resize(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < rgb_.size() && i * 4 < rgba_.size(); ++i) {
+    rgba_[i * 4] = static_cast<std::uint8_t>(rgb_[i] >> 16);
+    rgba_[i * 4 + 1] = static_cast<std::uint8_t>(rgb_[i] >> 8);
+    rgba_[i * 4 + 2] = static_cast<std::uint8_t>(rgb_[i]);
+    rgba_[i * 4 + 3] = 255;
+  }
+  int out_w = 0;
+  int out_h = 0;
+  page::CanvasSize(out_w, out_h);
+  const PixelRect picture = Letterbox(out_w, out_h, w, h).Picture();
+  // As in the window: the smallest whole multiple at least as large as the picture, so that
+  // the smooth step only shrinks a little and pixels stay crisp.
+  const int sx = std::max(1, (picture.w + w - 1) / w);
+  const int sy = std::max(1, (picture.h + h - 1) / h);
+  page::Present(rgba_.data(), w, h, sx, sy, picture.x, picture.y, picture.w, picture.h);
+}
+
+}  // namespace pentoro
+
+// For the page's tests and tools: the text on the shown page, as the headless text dump reads
+// it (25 lines of 80 characters, UTF-8).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_shown_text() {
+  static std::string text;
+  const pentoro::Platform* pc = pentoro::WebBackend::Current();
+  text = pc ? pc->Display().TextDump() : std::string();
+  return text.c_str();
+}

@@ -1,0 +1,58 @@
+// The web front end: the emulated PC in a browser page. The game runs in the same blocking
+// loops as in the window; where the window would sleep on its event queue, this back end
+// suspends the module (ASYNCIFY) until the next input event or the next clock tick, so the page
+// is idle while the game waits. Picture, keys, pointer and sound go through the page's script
+// (Page.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/web/WebSpeaker.h"
+
+namespace pentoro {
+
+class WebBackend final : public Backend {
+ public:
+  WebBackend();
+  ~WebBackend() override;  // the game has ended
+
+  double Seconds() override;
+  double StartTimeOfDay() override { return start_time_of_day_; }
+  void Pump(Platform& pc, PollKind kind) override;
+  void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
+  void KeyTaken(Platform& pc) override;
+  void WaitUntil(Platform& pc, double t) override;
+  void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
+  void PointerVisibility(bool visible) override;
+
+  // The platform of the running game, for the page's inspection calls; nullptr before the
+  // first platform call.
+  static Platform* Current() { return current_; }
+
+ private:
+  // Sleeps until Seconds() reaches t (+infinity: until input), or until the next input event.
+  void SleepUntil(double t);
+  void TakeEvents(Platform& pc);
+  void ReportPointer(Platform& pc, bool pointer_read);
+  bool PresentPending(const Platform& pc) const;
+  void PresentIfChanged(Platform& pc);
+  // The time the next sleep must end by for presenting and feeding the speaker.
+  double WakeLimit(const Platform& pc);
+
+  static inline Platform* current_ = nullptr;
+  double start_ms_;
+  double start_time_of_day_;
+  double events_taken_at_ = -1;
+  bool input_pending_ = false;
+  bool must_present_ = true;
+  std::uint64_t presented_version_ = 0;
+  double next_present_ = 0;
+  std::vector<std::uint32_t> rgb_;
+  std::vector<std::uint8_t> rgba_;
+  WebSpeaker speaker_;
+};
+
+}  // namespace pentoro
