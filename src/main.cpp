@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/AdvisorCommands.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
@@ -101,6 +102,7 @@ Options ParseFlags(int argc, char** argv) {
     if (flag == "--help") {
       no_value();
       std::fputs(kUsage, stdout);
+      std::fputs(AdvisorUsage(), stdout);
       std::exit(0);
     } else if (flag == "--version") {
       no_value();
@@ -210,6 +212,12 @@ int RunGame(Platform& pc, Game& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The advisor's flags (cli/AdvisorCommands.cpp) come out of the command line first; its
+  // commands run without the game.
+  const AdvisorFlags advisor_flags = TakeAdvisorFlags(argc, argv);
+  if (advisor_flags.command != AdvisorFlags::Command::kNone)
+    return RunAdvisorCommand(advisor_flags);
+
   const Options options = ParseFlags(argc, argv);
 
   std::vector<ScriptToken> script;

@@ -1,0 +1,39 @@
+// The advisor's flags and commands: --optimum, --advise, --analyse, --pc-strategy. They are
+// taken out of the command line before the game's own flags are read, so that the two sets
+// stay apart.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "advisor/Advice.h"
+#include "game/GameState.h"
+
+namespace pentoro {
+
+struct AdvisorFlags {
+  enum class Command { kNone, kOptimum, kAdvise, kAnalyse } command = Command::kNone;
+  std::string file;  // --advise STATE.json, --analyse FILE
+  bool standard_rules = false, no_undo = false, json = false;
+  bool pc_optimal = false;  // --pc-strategy optimal
+};
+
+// Removes the advisor's flags from argv (argc shrinks) and returns them; a bad use of one is a
+// usage error (status 2).
+AdvisorFlags TakeAdvisorFlags(int& argc, char** argv);
+
+// The advisor's lines of --help.
+const char* AdvisorUsage();
+
+// Runs --optimum, --advise or --analyse and returns the exit status.
+int RunAdvisorCommand(const AdvisorFlags& flags);
+
+// The advisor's view of the game state at a decision point of the current player's turn, or
+// nothing (with the reason) when no decision is at hand. While the game waits for Next the
+// score just written is taken back, as Undo would, so the score decision is judged again.
+std::optional<advisor::TurnPosition> TurnFromState(const GameState& s, std::string& why);
+
+// The best option and its value in a few words, for a hint line ("" without a decision).
+std::string HintText(const advisor::ValueTable& table, const GameState& s);
+
+}  // namespace pentoro
