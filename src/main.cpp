@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "advisor/TableCache.h"
 #include "cli/AdvisorCommands.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
@@ -198,6 +199,13 @@ void StartRecording(Platform& pc, const Options& o) {
                o.record->c_str(), pc.Date().c_str(), machine.c_str(), o.record->c_str());
 }
 
+// The advisor's part in a game: the computer's moves (--pc-strategy optimal).
+void WireAdvisor(Game& game, const AdvisorFlags& flags) {
+  if (!flags.pc_optimal) return;
+  game.SetPcMoves(OptimalPcMoves(
+      std::make_shared<const advisor::ValueTable>(advisor::LoadOrSolve(advisor::Rules::kGame))));
+}
+
 int RunGame(Platform& pc, Game& game) {
   int status = 0;
   try {
@@ -237,6 +245,7 @@ int main(int argc, char** argv) {
     HeadlessBackend backend(std::move(script), options.headless_options);
     Platform pc(backend, *fonts, options.machine);
     Game game(pc);
+    WireAdvisor(game, advisor_flags);
     backend.SetStateDumper([&game] { return game.DumpState(); });
     StartRecording(pc, options);
     const int status = RunGame(pc, game);
@@ -256,6 +265,7 @@ int main(int argc, char** argv) {
   }
   Platform pc(*window, *fonts, options.machine);
   Game game(pc);
+  WireAdvisor(game, advisor_flags);
   StartRecording(pc, options);
   return RunGame(pc, game);
 }

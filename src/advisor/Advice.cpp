@@ -205,8 +205,8 @@ std::vector<Option> Advise(const ValueTable& table, const TurnValues& t, const T
     Option o;
     o.kind = Option::Kind::kUndo;
     o.action = "take back the last roll (" + Faces(*turn.undo_faces) + ")";
-    o.value = turn.points +
-              t.score[static_cast<std::size_t>(sets.Index(CountFaces(*turn.undo_faces)))];
+    o.value =
+        turn.points + t.score[static_cast<std::size_t>(sets.Index(CountFaces(*turn.undo_faces)))];
     options.push_back(o);
   }
   std::stable_sort(options.begin(), options.end(),

@@ -65,7 +65,8 @@ DiceSets::DiceSets() : index_(46656, -1) {
   constexpr int kFactorial[] = {1, 1, 2, 6, 24, 120};
   for (int r = 0; r < kRolls; ++r) {
     int ways = 120;
-    for (int f = 1; f <= 6; ++f) ways /= kFactorial[counts_[static_cast<std::size_t>(r)][static_cast<std::size_t>(f)]];
+    for (int f = 1; f <= 6; ++f)
+      ways /= kFactorial[counts_[static_cast<std::size_t>(r)][static_cast<std::size_t>(f)]];
     probability_[static_cast<std::size_t>(r)] = ways / 7776.0;
   }
 }

@@ -8,14 +8,13 @@ namespace pentoro::advisor {
 namespace {
 
 constexpr const char* kBoxNames[kBoxCount] = {
-    "Aces",           "Twos",           "Threes", "Fours",   "Fives",
-    "Sixes",          "Three of a kind", "Four of a kind", "Full house", "Small straight",
-    "Large straight", "Pentoro",        "Chance"};
+    "Aces",       "Twos",           "Threes",          "Fours",
+    "Fives",      "Sixes",          "Three of a kind", "Four of a kind",
+    "Full house", "Small straight", "Large straight",  "Pentoro",
+    "Chance"};
 constexpr char kBoxCodes[kBoxCount + 1] = "123456TFHSLPC";
 
-int MostAlike(const FaceCounts& d) {
-  return *std::max_element(d.begin() + 1, d.end());
-}
+int MostAlike(const FaceCounts& d) { return *std::max_element(d.begin() + 1, d.end()); }
 
 // The longest run of consecutive faces present.
 int LongestRun(const FaceCounts& d) {

@@ -23,7 +23,8 @@ std::array<std::array<bool, 64>, 64> ReachableUpper() {
       std::array<bool, 64> next{};
       for (int u = 0; u < 64; ++u)
         if (sums[static_cast<std::size_t>(u)])
-          for (int n = 0; n <= 5; ++n) next[static_cast<std::size_t>(std::min(63, u + face * n))] = true;
+          for (int n = 0; n <= 5; ++n)
+            next[static_cast<std::size_t>(std::min(63, u + face * n))] = true;
       sums = next;
     }
     reach[static_cast<std::size_t>(mask)] = sums;
@@ -57,8 +58,8 @@ const PayTable& Pays(Rules rules) {
 
 // The future after each possible score of the turn, gathered once per position.
 struct Futures {
-  std::array<double, kBoxCount> fixed{};          // lower boxes other than Pentoro
-  std::array<std::array<double, 6>, 6> upper{};   // by face - 1 and count, upper bonus included
+  std::array<double, kBoxCount> fixed{};         // lower boxes other than Pentoro
+  std::array<std::array<double, 6>, 6> upper{};  // by face - 1 and count, upper bonus included
   double pentoro_zero = 0, pentoro_fifty = 0;
 };
 
@@ -144,12 +145,14 @@ void BestKeeps(const std::array<double, kKeeps>& keep, std::array<double, kRolls
   std::array<double, kKeeps> within{};
   for (int k = kKeeps - 1; k >= kRolls; --k) {
     double b = k == sets.Empty() ? kNone : keep[static_cast<std::size_t>(k)];
-    for (const int parent : sets.Parents(k)) b = std::max(b, within[static_cast<std::size_t>(parent)]);
+    for (const int parent : sets.Parents(k))
+      b = std::max(b, within[static_cast<std::size_t>(parent)]);
     within[static_cast<std::size_t>(k)] = b;
   }
   for (int r = 0; r < kRolls; ++r) {
     double b = kNone;
-    for (const int parent : sets.Parents(r)) b = std::max(b, within[static_cast<std::size_t>(parent)]);
+    for (const int parent : sets.Parents(r))
+      b = std::max(b, within[static_cast<std::size_t>(parent)]);
     best[static_cast<std::size_t>(r)] = b;
   }
 }
@@ -202,9 +205,9 @@ void Turn(Rules rules, const Position& p, const Futures& f, TurnValues& t, bool 
       double v = std::nan("");
       if (pay) {
         v = *pay + score_bonus +
-            (b <= kSixes           ? f.upper[bi][d[bi + 1]]
-             : b == kPentoro       ? (*pay == 50 ? f.pentoro_fifty : f.pentoro_zero)
-                                   : f.fixed[bi]);
+            (b <= kSixes     ? f.upper[bi][d[bi + 1]]
+             : b == kPentoro ? (*pay == 50 ? f.pentoro_fifty : f.pentoro_zero)
+                             : f.fixed[bi]);
         most = std::max(most, v);
       }
       if (boxes) t.box[ri][bi] = v;
@@ -262,7 +265,8 @@ ValueTable::ValueTable(Rules rules) : rules_(rules) {
   static const auto reach = ReachableUpper();
   for (std::size_t mask = 0; mask < 64; ++mask) {
     int n = 0;
-    for (std::size_t u = 0; u < 64; ++u) rank_[mask][u] = static_cast<std::int8_t>(reach[mask][u] ? n++ : -1);
+    for (std::size_t u = 0; u < 64; ++u)
+      rank_[mask][u] = static_cast<std::int8_t>(reach[mask][u] ? n++ : -1);
   }
   offset_.assign((1u << 14) + 1, 0);
   std::uint32_t slots = 0;
@@ -294,7 +298,7 @@ std::vector<Position> ValueTable::Positions() const {
     if (offset_[key] == offset_[key + 1]) continue;
     Position p;
     p.used = static_cast<std::uint16_t>(key & ((1u << kBoxCount) - 1));
-    p.pentoro = (key >> 13) ? PentoroRow::kFifty
+    p.pentoro = (key >> 13)        ? PentoroRow::kFifty
                 : p.Used(kPentoro) ? PentoroRow::kZero
                                    : PentoroRow::kEmpty;
     for (int u = 0; u < 64; ++u)

@@ -41,7 +41,7 @@ class ValueTable {
   }
   Rules rules_;
   std::vector<float> values_;
-  std::vector<std::uint32_t> offset_;               // first slot of each key
+  std::vector<std::uint32_t> offset_;                   // first slot of each key
   std::array<std::array<std::int8_t, 64>, 64> rank_{};  // by upper mask and total; -1 unreachable
   double optimum_ = 0;
 };
@@ -74,7 +74,8 @@ struct TurnValues {
  private:
   static std::array<std::int16_t, kRolls> Identity() {
     std::array<std::int16_t, kRolls> order{};
-    for (int r = 0; r < kRolls; ++r) order[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(r);
+    for (int r = 0; r < kRolls; ++r)
+      order[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(r);
     return order;
   }
 };

@@ -46,7 +46,8 @@ bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
         out[i] = static_cast<std::remove_reference_t<decltype(out[i])>>(a[i].get<double>());
     };
     const auto& card = j.at("ScoreCard");
-    if (!card.is_array() || card.size() != s.ScoreCard.size()) throw std::runtime_error("ScoreCard");
+    if (!card.is_array() || card.size() != s.ScoreCard.size())
+      throw std::runtime_error("ScoreCard");
     for (std::size_t p = 0; p < s.ScoreCard.size(); ++p) {
       if (!card[p].is_array() || card[p].size() != s.ScoreCard[p].size())
         throw std::runtime_error("ScoreCard");
@@ -85,7 +86,8 @@ int Optimum(const AdvisorFlags& f) {
                                        : Rules::kGame;
   std::string note;
   const ValueTable table = LoadOrSolve(rules, &note);
-  if (note.find("not saved") != std::string::npos) std::fprintf(stderr, "pentoro: %s\n", note.c_str());
+  if (note.find("not saved") != std::string::npos)
+    std::fprintf(stderr, "pentoro: %s\n", note.c_str());
   std::printf("%.4f\n", table.Optimum());
   return 0;
 }
@@ -106,8 +108,7 @@ int AdviseCommand(const AdvisorFlags& f) {
     std::fprintf(stderr, "pentoro: --advise: %s: %s\n", f.file.c_str(), why.c_str());
     return kUsageError;
   }
-  const std::string player =
-      Trimmed(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][0]);
+  const std::string player = Trimmed(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][0]);
   const ValueTable table = LoadOrSolve(Rules::kGame);
   const std::vector<Option> options = Advise(table, *turn);
   if (f.json) {
@@ -153,6 +154,7 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
       AdvisorUsageError("flag " + flag + ": only one of --optimum and --advise");
     f.command = c;
   };
+  bool pc_strategy_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];
     std::optional<std::string> inline_value;
@@ -184,6 +186,12 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
     } else if (flag == "--json") {
       no_value();
       f.json = true;
+    } else if (flag == "--pc-strategy") {
+      const std::string v = value();
+      if (v != "optimal" && v != "game")
+        AdvisorUsageError("flag --pc-strategy: unknown strategy '" + v + "' (game or optimal)");
+      f.pc_optimal = v == "optimal";
+      pc_strategy_given = true;
     } else {
       argv[kept++] = argv[i];
       continue;
@@ -198,8 +206,11 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
   if (f.standard_rules && f.no_undo)
     AdvisorUsageError("flag --no-undo: the standard rules have no undo");
   if (f.json && f.command != C::kAdvise) AdvisorUsageError("flag --json needs --advise");
+  if (f.command != C::kNone && pc_strategy_given)
+    AdvisorUsageError("flag --pc-strategy is for playing, not for the advisor's commands");
   if (f.command != C::kNone && rest > 1)
-    AdvisorUsageError(std::string("flag ") + argv[1] + " cannot be used with the advisor's commands");
+    AdvisorUsageError(std::string("flag ") + argv[1] +
+                      " cannot be used with the advisor's commands");
   argc = rest;
   return f;
 }
@@ -210,6 +221,8 @@ const char* AdvisorUsage() {
          "                        the expected final score of optimal play from an empty card\n"
          "  --advise STATE.json [--json]\n"
          "                        the best options at the decision of a --dump-state file\n"
+         "  --pc-strategy game|optimal\n"
+         "                        the computer plays its own strategy (default) or the best moves\n"
          "  F12 in the window     hints on and off: the best option in the window's title\n";
 }
 
@@ -227,9 +240,8 @@ int RunAdvisorCommand(const AdvisorFlags& flags) {
 std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why) {
   const int players = static_cast<int>(s.PlayerCount);
   const int current = static_cast<int>(s.CurrentPlayer);
-  if (players < 1 || players > 6 || current < 1 || current > players ||
-      s.PlayerCount != players || s.CurrentPlayer != current ||
-      s.ScoreCard[static_cast<std::size_t>(current)][0].empty()) {
+  if (players < 1 || players > 6 || current < 1 || current > players || s.PlayerCount != players ||
+      s.CurrentPlayer != current || s.ScoreCard[static_cast<std::size_t>(current)][0].empty()) {
     why = "no turn is being played (PlayerCount " + std::to_string(players) + ", CurrentPlayer " +
           std::to_string(current) + ")";
     return std::nullopt;
@@ -261,6 +273,34 @@ std::string HintText(const ValueTable& table, const GameState& s) {
   char value[32];
   std::snprintf(value, sizeof value, "%.2f", options.front().value);
   return options.front().action + ": " + value;
+}
+
+std::function<PcMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const ValueTable> table) {
+  return [table](const GameState& s) {
+    PcMove move;
+    std::string why;
+    const std::optional<TurnPosition> turn = TurnFromState(s, why);
+    std::vector<Option> options;
+    if (turn) options = Advise(*table, *turn);
+    if (options.empty()) {
+      // No position the advisor knows (never in a game): the first free box.
+      move.kind = PcMove::Kind::kScore;
+      move.row = 13;
+      for (int row = 1; row <= 13; ++row)
+        if (s.TurnCard[static_cast<std::size_t>(row)] == "     ") {
+          move.row = row;
+          break;
+        }
+      return move;
+    }
+    const Option& best = options.front();
+    move.kind = best.kind == Option::Kind::kRoll    ? PcMove::Kind::kRoll
+                : best.kind == Option::Kind::kScore ? PcMove::Kind::kScore
+                                                    : PcMove::Kind::kUndo;
+    move.throw_dice = best.throw_dice;
+    move.row = best.box + 1;
+    return move;
+  };
 }
 
 }  // namespace pentoro

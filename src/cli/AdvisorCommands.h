@@ -3,11 +3,13 @@
 // stay apart.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "advisor/Advice.h"
-#include "game/GameState.h"
+#include "game/Game.h"
 
 namespace pentoro {
 
@@ -32,6 +34,10 @@ int RunAdvisorCommand(const AdvisorFlags& flags);
 // nothing (with the reason) when no decision is at hand. While the game waits for Next the
 // score just written is taken back, as Undo would, so the score decision is judged again.
 std::optional<advisor::TurnPosition> TurnFromState(const GameState& s, std::string& why);
+
+// The computer's moves by the advisor (--pc-strategy optimal).
+std::function<PcMove(const GameState&)> OptimalPcMoves(
+    std::shared_ptr<const advisor::ValueTable> table);
 
 // The best option and its value in a few words, for a hint line ("" without a decision).
 std::string HintText(const advisor::ValueTable& table, const GameState& s);

@@ -2,7 +2,9 @@
 // on the shared state and reports through it; the machine is reached only through Platform.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "game/GameState.h"
 #include "platform/Platform.h"
@@ -27,9 +29,21 @@ text PadRight(const text& t, std::size_t width);
 text PadLeft(const text& t, std::size_t width);
 text TrimRight(const text& t);
 
+// A move for the computer chosen by someone other than its own strategy (the advisor, with
+// --pc-strategy optimal): throw these dice (1..5) again, write this card row, or take back the
+// latest full re-roll.
+struct PcMove {
+  enum class Kind { kRoll, kScore, kUndo } kind = Kind::kRoll;
+  std::vector<int> throw_dice;
+  int row = 0;
+};
+
 class Game {
  public:
   explicit Game(Platform& pc) : pc_(pc) {}
+
+  // Replaces the computer's own choice of moves (not set: the game's strategy, as always).
+  void SetPcMoves(std::function<PcMove(const GameState&)> moves) { pc_moves_ = std::move(moves); }
 
   GameState& State() { return s_; }
   const GameState& State() const { return s_; }
@@ -184,6 +198,9 @@ class Game {
   void PcFaceEvaluation();  // FaceCount, UpperFull, KindsDone, BestFace, BestCount
   bool PcThirdRoll();       // the choice among the upper rows, Chance and a zero Pentoro
   void PcSacrifice();       // Chance, else a zero in a lower row, else the first upper row
+  // One step of the computer's turn by the moves of pc_moves_ (computer/PcMoves.cpp).
+  void PcMovesStep();
+  void PcScoreRow(int row);
   // The common actions of the steps.
   void PcScoreAndEnd();
   void PcMarkDie(int die);
@@ -203,6 +220,7 @@ class Game {
 
   Platform& pc_;
   GameState s_;
+  std::function<PcMove(const GameState&)> pc_moves_;
   bool exited_ = false;
   GameLoopLocals loop_;
   PcEvaluateLocals pc_eval_;

@@ -24,8 +24,8 @@ struct Command {
 
 // The binary with `args` (quoted for the shell), in directory `dir`.
 Command Binary(const std::string& dir, const std::string& args) {
-  const std::string command = "cd '" + dir + "' && '" PENTORO_BINARY "' " + args +
-                              " > cmd-out.txt 2> cmd-err.txt";
+  const std::string command =
+      "cd '" + dir + "' && '" PENTORO_BINARY "' " + args + " > cmd-out.txt 2> cmd-err.txt";
   const int raw = std::system(command.c_str());
   Command c;
   c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -192,9 +192,10 @@ TEST_F(Advisor, TwoFirstRunsAtOnce) {
   char templ[] = "/tmp/pentoro-advisor-cache-XXXXXX";
   ASSERT_TRUE(mkdtemp(templ));
   const std::string dir = templ;
-  const std::string both = "cd '" + dir + "' && (XDG_CACHE_HOME='" + dir + "' '" PENTORO_BINARY
-                           "' --optimum --standard-rules > a.txt & XDG_CACHE_HOME='" + dir +
-                           "' '" PENTORO_BINARY "' --optimum --standard-rules > b.txt; wait)";
+  const std::string both = "cd '" + dir + "' && (XDG_CACHE_HOME='" + dir +
+                           "' '" PENTORO_BINARY
+                           "' --optimum --standard-rules > a.txt & XDG_CACHE_HOME='" +
+                           dir + "' '" PENTORO_BINARY "' --optimum --standard-rules > b.txt; wait)";
   ASSERT_EQ(std::system(both.c_str()), 0);
   EXPECT_EQ(scenario::ReadFile(dir + "/a.txt"), "254.5877\n");
   EXPECT_EQ(scenario::ReadFile(dir + "/b.txt"), "254.5877\n");
@@ -203,6 +204,54 @@ TEST_F(Advisor, TwoFirstRunsAtOnce) {
                                           pentoro::advisor::Rules::kStandard, why))
       << why;
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The computer by the advisor: after Ann's turn it throws 3 3 3 1 1, which its own strategy
+// writes as a full house at once; the advisor keeps the threes, throws the two ones again for
+// two more threes and writes the Pentoro, with the game's remark for it.
+TEST_F(Advisor, ComputerPlaysTheBestMoves) {
+  const std::string keys = "1Ann<Enter>y<dice 1 2 3 4 6>RSCN<dice 3 3 3 1 1 3 3>";
+  const Result run = RunPentoro(keys, {"--pc-strategy", "optimal", "--idle", "5"});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(run.state["RoundNumber"], 2);
+  const auto& pc = run.state["ScoreCard"][2];
+  EXPECT_EQ(pc[0], "PC    ");
+  EXPECT_EQ(pc[12], " 50");
+  int used = 0;
+  for (int row = 1; row <= 13; ++row) used += pc[row] != "     ";
+  EXPECT_EQ(used, 1);
+  EXPECT_EQ(run.state["PcRemark"], "  PENTORO !!! ");
+  EXPECT_EQ(run.state["PcPlaying"], 0);
+  const Result own = RunPentoro(keys, {"--idle", "5"});
+  EXPECT_EQ(own.state["ScoreCard"][2][9], " 25");
+  EXPECT_EQ(own.state["PcRemark"], "  Full house  ");
+}
+
+// --pc-strategy game is the default, byte for byte.
+TEST_F(Advisor, GameStrategyIsTheDefault) {
+  const std::string keys = "1PC<Enter>";
+  const Result flagged = RunPentoro(keys, {"--pc-strategy", "game", "--seed", "4"});
+  const Result plain = RunPentoro(keys, {"--seed", "4"});
+  ASSERT_EQ(plain.status, 0) << plain.stderr_text;
+  EXPECT_EQ(flagged.state, plain.state);
+  EXPECT_EQ(flagged.trace, plain.trace);
+  EXPECT_EQ(scenario::ReadFile(flagged.File("out.png")), scenario::ReadFile(plain.File("out.png")));
+  EXPECT_EQ(Binary("/tmp", "--headless --pc-strategy best").status, 2);
+}
+
+// A whole game of the computer alone by the advisor: every box used, a sane total, and no
+// state the game itself would not reach.
+TEST_F(Advisor, ComputerAloneWholeGame) {
+  const Result run = RunPentoro("1PC<Enter>", {"--pc-strategy", "optimal", "--seed", "7"});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  const auto& card = run.state["ScoreCard"][1];
+  for (int row = 1; row <= 13; ++row) EXPECT_NE(card[row], "     ") << row;
+  const int total = std::stoi(card[16].get<std::string>());
+  EXPECT_GT(total, 100);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class AdvisorCache : public ::testing::Test {
   // A table with a recognisable value in every slot, and a stand-in solver counting calls.
   static ValueTable Patterned(float shift) {
     ValueTable table(Rules::kStandard);
-    for (std::size_t i = 0; i < table.Size(); ++i) table.Values()[i] = shift + static_cast<float>(i % 1000);
+    for (std::size_t i = 0; i < table.Size(); ++i)
+      table.Values()[i] = shift + static_cast<float>(i % 1000);
     table.SetOptimum(254.5877 + shift);
     return table;
   }

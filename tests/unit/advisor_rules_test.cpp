@@ -64,7 +64,8 @@ TEST_F(AdvisorPays, AgreeWithTheGamesScoreEntry) {
           if (box == kPentoro && pentoro != PentoroRow::kEmpty) continue;
           const int face_box = faces[0] - 1;
           if (face_box_used && box == face_box) continue;
-          for (int row = 1; row <= 20; ++row) S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+          for (int row = 1; row <= 20; ++row)
+            S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
           S().TurnCard[12] = cell;
           Position p;
           p.pentoro = pentoro;
@@ -77,9 +78,9 @@ TEST_F(AdvisorPays, AgreeWithTheGamesScoreEntry) {
             S().DieValue[i + 1] = static_cast<pentoro::integer>(faces[i]);
           const std::optional<int> game = GameScores(BoxCode(box), box + 1);
           const std::optional<int> advisor = BoxPay(Rules::kGame, p, counts, box);
-          ASSERT_EQ(game, advisor) << "box " << BoxName(box) << ", dice " << faces[0] << faces[1]
-                                   << faces[2] << faces[3] << faces[4] << ", Pentoro row '"
-                                   << cell << "', face box used " << face_box_used;
+          ASSERT_EQ(game, advisor)
+              << "box " << BoxName(box) << ", dice " << faces[0] << faces[1] << faces[2] << faces[3]
+              << faces[4] << ", Pentoro row '" << cell << "', face box used " << face_box_used;
           ++compared;
         }
       }
@@ -197,8 +198,7 @@ TEST(AdvisorSolver, AnotherBonusPentoroBeatsScoring) {
   EXPECT_DOUBLE_EQ(t.score[r], 20);
   const double one_left = 100.0 / 6 + 19.5;
   EXPECT_NEAR(t.keep_one[static_cast<std::size_t>(Keep({4, 4, 4, 4}))], one_left, 1e-9);
-  EXPECT_NEAR(t.keep_two[static_cast<std::size_t>(Keep({4, 4, 4, 4}))], 100.0 / 6 + one_left,
-              1e-9);
+  EXPECT_NEAR(t.keep_two[static_cast<std::size_t>(Keep({4, 4, 4, 4}))], 100.0 / 6 + one_left, 1e-9);
   EXPECT_NEAR(t.two[r], 100.0 / 6 + one_left, 1e-9);
 }
 
