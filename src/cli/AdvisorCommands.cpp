@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "advisor/TableCache.h"
+#include "cli/Analyse.h"
 
 namespace pentoro {
 
@@ -151,10 +152,14 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
   int kept = 1;
   auto command = [&](AdvisorFlags::Command c, const std::string& flag) {
     if (f.command != AdvisorFlags::Command::kNone)
-      AdvisorUsageError("flag " + flag + ": only one of --optimum and --advise");
+      AdvisorUsageError("flag " + flag + ": only one of --optimum, --advise and --analyse");
     f.command = c;
   };
   bool pc_strategy_given = false;
+  // The machine flags belong to --analyse wherever they stand when it is given.
+  bool analysing = false;
+  for (int i = 1; i < argc; ++i)
+    analysing = analysing || std::string(argv[i]).rfind("--analyse", 0) == 0;
   for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];
     std::optional<std::string> inline_value;
@@ -173,8 +178,9 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
     if (flag == "--optimum") {
       no_value();
       command(AdvisorFlags::Command::kOptimum, flag);
-    } else if (flag == "--advise") {
-      command(AdvisorFlags::Command::kAdvise, flag);
+    } else if (flag == "--advise" || flag == "--analyse") {
+      command(flag == "--advise" ? AdvisorFlags::Command::kAdvise : AdvisorFlags::Command::kAnalyse,
+              flag);
       f.file = value();
       if (f.file.empty()) AdvisorUsageError("flag " + flag + " needs a file name");
     } else if (flag == "--standard-rules") {
@@ -192,6 +198,14 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
         AdvisorUsageError("flag --pc-strategy: unknown strategy '" + v + "' (game or optimal)");
       f.pc_optimal = v == "optimal";
       pc_strategy_given = true;
+    } else if (analysing && flag == "--adapter") {
+      const std::string v = value();
+      if (v != "ega" && v != "cga")
+        AdvisorUsageError("flag --adapter: the recording replays on ega or cga, not '" + v + "'");
+      f.cga = v == "cga";
+    } else if (analysing && flag == "--no-mouse") {
+      no_value();
+      f.no_mouse = true;
     } else {
       argv[kept++] = argv[i];
       continue;
@@ -206,7 +220,7 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
   if (f.standard_rules && f.no_undo)
     AdvisorUsageError("flag --no-undo: the standard rules have no undo");
   if (f.json && f.command != C::kAdvise) AdvisorUsageError("flag --json needs --advise");
-  if (f.command != C::kNone && pc_strategy_given)
+  if (f.command != C::kNone && f.command != C::kAnalyse && pc_strategy_given)
     AdvisorUsageError("flag --pc-strategy is for playing, not for the advisor's commands");
   if (f.command != C::kNone && rest > 1)
     AdvisorUsageError(std::string("flag ") + argv[1] +
@@ -221,6 +235,9 @@ const char* AdvisorUsage() {
          "                        the expected final score of optimal play from an empty card\n"
          "  --advise STATE.json [--json]\n"
          "                        the best options at the decision of a --dump-state file\n"
+         "  --analyse FILE [--adapter cga] [--no-mouse] [--pc-strategy optimal]\n"
+         "                        replays a --record file (made on that machine) and judges\n"
+         "                        every decision of the human players\n"
          "  --pc-strategy game|optimal\n"
          "                        the computer plays its own strategy (default) or the best moves\n"
          "  F12 in the window     hints on and off: the best option in the window's title\n";
@@ -232,12 +249,15 @@ int RunAdvisorCommand(const AdvisorFlags& flags) {
       return Optimum(flags);
     case AdvisorFlags::Command::kAdvise:
       return AdviseCommand(flags);
+    case AdvisorFlags::Command::kAnalyse:
+      return AnalyseRecording(flags);
     default:
       return 0;
   }
 }
 
-std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why) {
+std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
+                                          bool score_written) {
   const int players = static_cast<int>(s.PlayerCount);
   const int current = static_cast<int>(s.CurrentPlayer);
   if (players < 1 || players > 6 || current < 1 || current > players || s.PlayerCount != players ||
@@ -249,7 +269,7 @@ std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why) 
   CardView view;
   view.player = s.ScoreCard[static_cast<std::size_t>(current)][0];
   for (std::size_t r = 1; r <= 14; ++r) view.rows[r] = s.TurnCard[r];
-  if (s.WaitingNext == 1) {
+  if (s.WaitingNext == 1 || score_written) {
     if (const int row = CodeRow(s.CodeKey)) view.rows[static_cast<std::size_t>(row)] = "     ";
   }
   for (std::size_t i = 1; i <= 5; ++i)
@@ -275,16 +295,16 @@ std::string HintText(const ValueTable& table, const GameState& s) {
   return options.front().action + ": " + value;
 }
 
-std::function<PcMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const ValueTable> table) {
+std::function<TurnMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const ValueTable> table) {
   return [table](const GameState& s) {
-    PcMove move;
+    TurnMove move;
     std::string why;
     const std::optional<TurnPosition> turn = TurnFromState(s, why);
     std::vector<Option> options;
     if (turn) options = Advise(*table, *turn);
     if (options.empty()) {
       // No position the advisor knows (never in a game): the first free box.
-      move.kind = PcMove::Kind::kScore;
+      move.kind = TurnMove::Kind::kScore;
       move.row = 13;
       for (int row = 1; row <= 13; ++row)
         if (s.TurnCard[static_cast<std::size_t>(row)] == "     ") {
@@ -294,9 +314,9 @@ std::function<PcMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const Val
       return move;
     }
     const Option& best = options.front();
-    move.kind = best.kind == Option::Kind::kRoll    ? PcMove::Kind::kRoll
-                : best.kind == Option::Kind::kScore ? PcMove::Kind::kScore
-                                                    : PcMove::Kind::kUndo;
+    move.kind = best.kind == Option::Kind::kRoll    ? TurnMove::Kind::kRoll
+                : best.kind == Option::Kind::kScore ? TurnMove::Kind::kScore
+                                                    : TurnMove::Kind::kUndo;
     move.throw_dice = best.throw_dice;
     move.row = best.box + 1;
     return move;

@@ -18,6 +18,8 @@ struct AdvisorFlags {
   std::string file;  // --advise STATE.json, --analyse FILE
   bool standard_rules = false, no_undo = false, json = false;
   bool pc_optimal = false;  // --pc-strategy optimal
+  // The machine a recording was made on (--analyse): --adapter cga, --no-mouse.
+  bool cga = false, no_mouse = false;
 };
 
 // Removes the advisor's flags from argv (argc shrinks) and returns them; a bad use of one is a
@@ -32,11 +34,13 @@ int RunAdvisorCommand(const AdvisorFlags& flags);
 
 // The advisor's view of the game state at a decision point of the current player's turn, or
 // nothing (with the reason) when no decision is at hand. While the game waits for Next the
-// score just written is taken back, as Undo would, so the score decision is judged again.
-std::optional<advisor::TurnPosition> TurnFromState(const GameState& s, std::string& why);
+// score just written is taken back, as Undo would, so the score decision is judged again; so
+// too with `score_written` (the state right after a score).
+std::optional<advisor::TurnPosition> TurnFromState(const GameState& s, std::string& why,
+                                                   bool score_written = false);
 
 // The computer's moves by the advisor (--pc-strategy optimal).
-std::function<PcMove(const GameState&)> OptimalPcMoves(
+std::function<TurnMove(const GameState&)> OptimalPcMoves(
     std::shared_ptr<const advisor::ValueTable> table);
 
 // The best option and its value in a few words, for a hint line ("" without a decision).

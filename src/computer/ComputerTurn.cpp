@@ -10,7 +10,7 @@ void Game::ComputerTurn() {
   s_.PcPlaying = 1;
   for (;;) {
     if (pc_moves_)
-      PcMovesStep();
+      TurnMovesStep();
     else
       PcEvaluate();
     if (s_.ScoreDone == 1) break;

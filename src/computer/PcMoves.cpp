@@ -9,28 +9,28 @@
 
 namespace pentoro {
 
-void Game::PcMovesStep() {
+void Game::TurnMovesStep() {
   s_.PcPlaying = 1;
   if (s_.RollCount == 0) {
     s_.CommandKey = "r";
     return;
   }
-  PcMove move = pc_moves_(s_);
-  if (move.kind == PcMove::Kind::kUndo) {
+  TurnMove move = pc_moves_(s_);
+  if (move.kind == TurnMove::Kind::kUndo) {
     // Done here, as the turn loop asks for no command after the third roll.
     Pause(s_.PcDelay);
     s_.CommandKey = "U";
     DispatchCommand();
     move = pc_moves_(s_);
   }
-  if (move.kind == PcMove::Kind::kRoll && s_.RollCount < 3) {
+  if (move.kind == TurnMove::Kind::kRoll && s_.RollCount < 3) {
     // Throwing all five is a roll with none marked, which can still be taken back.
     if (move.throw_dice.size() < 5)
       for (const int die : move.throw_dice) PcMarkDie(die);
     PcRoll();
     return;
   }
-  PcScoreRow(move.kind == PcMove::Kind::kScore ? move.row : 13);
+  PcScoreRow(move.kind == TurnMove::Kind::kScore ? move.row : 13);
 }
 
 void Game::PcScoreRow(int row) {

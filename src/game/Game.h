@@ -29,11 +29,11 @@ text PadRight(const text& t, std::size_t width);
 text PadLeft(const text& t, std::size_t width);
 text TrimRight(const text& t);
 
-// A move for the computer chosen by someone other than its own strategy (the advisor, with
-// --pc-strategy optimal): throw these dice (1..5) again, write this card row, or take back the
-// latest full re-roll.
-struct PcMove {
-  enum class Kind { kRoll, kScore, kUndo } kind = Kind::kRoll;
+// A move of a turn: throw these dice (1..5) again, write this card row, take back the latest
+// full re-roll, or take back the score just written. The advisor chooses the computer's moves
+// this way (--pc-strategy optimal), and an observer hears of a human's (--analyse).
+struct TurnMove {
+  enum class Kind { kRoll, kScore, kUndo, kScoreTakenBack } kind = Kind::kRoll;
   std::vector<int> throw_dice;
   int row = 0;
 };
@@ -43,7 +43,13 @@ class Game {
   explicit Game(Platform& pc) : pc_(pc) {}
 
   // Replaces the computer's own choice of moves (not set: the game's strategy, as always).
-  void SetPcMoves(std::function<PcMove(const GameState&)> moves) { pc_moves_ = std::move(moves); }
+  void SetPcMoves(std::function<TurnMove(const GameState&)> moves) { pc_moves_ = std::move(moves); }
+  // Hears of every decision of a human player: just before a roll after the first and before
+  // the undo of a full re-roll, with the state as the player decided; just after a score is
+  // written (CodeKey names the box) and just before a score is taken back.
+  void SetDecisionObserver(std::function<void(const GameState&, const TurnMove&)> observer) {
+    observer_ = std::move(observer);
+  }
 
   GameState& State() { return s_; }
   const GameState& State() const { return s_; }
@@ -198,8 +204,8 @@ class Game {
   void PcFaceEvaluation();  // FaceCount, UpperFull, KindsDone, BestFace, BestCount
   bool PcThirdRoll();       // the choice among the upper rows, Chance and a zero Pentoro
   void PcSacrifice();       // Chance, else a zero in a lower row, else the first upper row
-  // One step of the computer's turn by the moves of pc_moves_ (computer/PcMoves.cpp).
-  void PcMovesStep();
+  // One step of the computer's turn by the moves of pc_moves_ (computer/TurnMoves.cpp).
+  void TurnMovesStep();
   void PcScoreRow(int row);
   // The common actions of the steps.
   void PcScoreAndEnd();
@@ -220,7 +226,9 @@ class Game {
 
   Platform& pc_;
   GameState s_;
-  std::function<PcMove(const GameState&)> pc_moves_;
+  std::function<TurnMove(const GameState&)> pc_moves_;
+  std::function<void(const GameState&, const TurnMove&)> observer_;
+  void Observe(TurnMove::Kind kind);
   bool exited_ = false;
   GameLoopLocals loop_;
   PcEvaluateLocals pc_eval_;

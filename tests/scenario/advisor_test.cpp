@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "Harness.h"
 #include "advisor/TableCache.h"
@@ -252,6 +254,75 @@ TEST_F(Advisor, ComputerAloneWholeGame) {
   for (int row = 1; row <= 13; ++row) EXPECT_NE(card[row], "     ") << row;
   const int total = std::stoi(card[16].get<std::string>());
   EXPECT_GT(total, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A game recorded by the harness, then judged: every decision of the human players, the score
+// that was taken back left out, and the totals per player.
+TEST_F(Advisor, AnalyseARecording) {
+  const std::string keys =
+      "2Ann<Enter>Bob<Enter>n"
+      "<dice 6 6 6 6 5>R<dice 6>5RS6N"  // Ann: the best moves
+      "<dice 1 2 3 4 6>RSSN"            // Bob: scores the straight at once
+      "<dice 3 3 3 1 1>RSHUSTN"         // Ann: a full house taken back, then three alike
+      "<dice 2 2 2 2 2>RS2N";           // Bob
+  const Result recorded = RunPentoro(keys, {"--record", "game.rec"});
+  ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
+  const std::string dir = recorded.dir.string();
+  const Command c = Binary(dir, "--analyse game.rec");
+  ASSERT_EQ(c.status, 0) << c.err;
+  std::vector<std::string> lines;
+  std::istringstream out(c.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u) << c.out;
+  EXPECT_EQ(lines[0].rfind("Ann, round 1, dice 6 6 6 6 5 (2 rolls left): throw die 5 again (", 0),
+            0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find("), the best"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Ann, round 1, dice 6 6 6 6 6 (1 roll left): score Sixes (30)", 0), 0u)
+      << lines[1];
+  EXPECT_EQ(lines[2].rfind("Ann, round 2, dice 3 3 3 1 1 (2 rolls left): score Three of a kind "
+                           "(11)",
+                           0),
+            0u)
+      << lines[2];
+  EXPECT_NE(lines[2].find("; best throw dice 4 and 5 again ("), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3].rfind("Bob, round 1, dice 1 2 3 4 6 (2 rolls left): score Small straight", 0),
+            0u);
+  EXPECT_EQ(lines[4].rfind("Bob, round 2, dice 2 2 2 2 2 (2 rolls left): score Twos (10)", 0), 0u);
+  EXPECT_NE(lines[4].find("; best score Pentoro (50) ("), std::string::npos) << lines[4];
+  EXPECT_EQ(lines[5].rfind("Ann: 3 decisions, 1 optimal (33.3%), expected points lost ", 0), 0u)
+      << lines[5];
+  EXPECT_EQ(lines[6].rfind("Bob: 2 decisions, 0 optimal (0.0%), ", 0), 0u) << lines[6];
+  // The loss of each line adds up to the total.
+  auto loss = [](const std::string& line) {
+    const auto at = line.find(", lost ");
+    return at == std::string::npos ? 0.0 : std::stod(line.substr(at + 7));
+  };
+  const double ann = loss(lines[0]) + loss(lines[1]) + loss(lines[2]);
+  EXPECT_NEAR(std::stod(lines[5].substr(lines[5].rfind(' '))), ann, 0.011);
+  EXPECT_GT(ann, 1);
+}
+
+// A recording that the game no longer follows (here a roll added by hand, which draws dice the
+// recording does not hold) is reported as diverging, and the analysis stops.
+TEST_F(Advisor, AnalyseStopsWhereTheReplayDiverges) {
+  const Result recorded = RunPentoro(
+      kOnePlayer + "<dice 6 6 6 6 5>R<dice 6>5RS6N<dice 1 2 3 4 6>RSSN", {"--record", "game.rec"});
+  ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
+  std::string recording = scenario::ReadFile(recorded.File("game.rec"));
+  const auto at = recording.find("<dice 1 2 3 4 6>R");
+  ASSERT_NE(at, std::string::npos) << recording;
+  recording.insert(at + std::string("<dice 1 2 3 4 6>R").size(), "R");
+  std::ofstream(recorded.File("changed.rec")) << recording;
+  const Command c = Binary(recorded.dir.string(), "--analyse changed.rec");
+  EXPECT_EQ(c.status, 5) << c.out << c.err;
+  EXPECT_NE(c.out.find("The replay diverges from the recording"), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find("Ann, round 1, dice 6 6 6 6 5"), std::string::npos) << c.out;
+  EXPECT_EQ(Binary(recorded.dir.string(), "--analyse no-such.rec").status, 2);
 }
 
 }  // namespace
