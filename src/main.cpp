@@ -266,6 +266,7 @@ int main(int argc, char** argv) {
   Platform pc(*window, *fonts, options.machine);
   Game game(pc);
   WireAdvisor(game, advisor_flags);
+  window->SetHintSource(HintSource(game));
   StartRecording(pc, options);
   return RunGame(pc, game);
 }

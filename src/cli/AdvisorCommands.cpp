@@ -1,9 +1,11 @@
 #include "cli/AdvisorCommands.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -293,6 +295,41 @@ std::string HintText(const ValueTable& table, const GameState& s) {
   char value[32];
   std::snprintf(value, sizeof value, "%.2f", options.front().value);
   return options.front().action + ": " + value;
+}
+
+std::function<std::string()> HintSource(const Game& game) {
+  struct Hints {
+    std::future<ValueTable> loading;
+    std::optional<ValueTable> table;
+    std::string key, text;
+  };
+  auto hints = std::make_shared<Hints>();
+  return [hints, &game]() -> std::string {
+    if (!hints->table) {
+      if (!hints->loading.valid())
+        hints->loading = std::async(std::launch::async, [] { return LoadOrSolve(Rules::kGame); });
+      if (hints->loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return "the advisor is solving its table...";
+      hints->table = hints->loading.get();
+    }
+    const GameState& s = game.State();
+    const auto player = static_cast<std::size_t>(s.CurrentPlayer);
+    if (s.PcPlaying == 1 || s.WaitingNext == 1 || player < 1 || player >= s.ScoreCard.size() ||
+        s.ScoreCard[player][0] == PcName)
+      return "";
+    // The hint changes only with what the decision depends on.
+    std::string key = std::to_string(player) + "|" + std::to_string(s.RollCount) + "|" +
+                      std::to_string(s.UndoStage) + "|" + std::to_string(s.RollAllFlag) + "|";
+    for (std::size_t r = 1; r <= 14; ++r) key += s.TurnCard[r] + "|";
+    for (std::size_t i = 1; i <= 5; ++i)
+      key += std::to_string(s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i]) +
+             std::to_string(s.UndoDice[i]);
+    if (key != hints->key) {
+      hints->key = key;
+      hints->text = HintText(*hints->table, s);
+    }
+    return hints->text;
+  };
 }
 
 std::function<TurnMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const ValueTable> table) {

@@ -46,4 +46,9 @@ std::function<TurnMove(const GameState&)> OptimalPcMoves(
 // The best option and its value in a few words, for a hint line ("" without a decision).
 std::string HintText(const advisor::ValueTable& table, const GameState& s);
 
+// The hints of a front end (F12): the best option at every decision of a human player, ""
+// elsewhere (the computer's turn, after a score, setup and the end of the game). The table is
+// loaded, or solved, in the background the first time a hint is asked for.
+std::function<std::string()> HintSource(const Game& game);
+
 }  // namespace pentoro
