@@ -16,9 +16,11 @@ TEST(AdvisorOptimum, GameRules) {
   const double with_undo = Solve(Rules::kGame).Optimum();
   const double without = Solve(Rules::kGameNoUndo).Optimum();
   EXPECT_GT(with_undo, without) << "the undo of a full re-roll is a free look";
-  // Single precision keeps the table's values to well within 4 decimals.
+  // Single precision keeps the table's values to well within 4 decimals: the stored start,
+  // and a first turn worked out again from the stored values of the positions after it.
   const ValueTable table = Solve(Rules::kGame);
   EXPECT_NEAR(table.Value(Position{}), table.Optimum(), 0.00005);
+  EXPECT_NEAR(SolveTurn(table, Position{}).start, table.Optimum(), 0.00005);
 }
 
 }  // namespace
