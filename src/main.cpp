@@ -187,13 +187,14 @@ std::string ReadScript(const Options& o) {
 }
 
 // Starts --record, and says how the recording replays: on the same date and machine.
-void StartRecording(Platform& pc, const Options& o) {
+void StartRecording(Platform& pc, const Options& o, const AdvisorFlags& advisor_flags) {
   if (!o.record) return;
   std::string error;
   if (!pc.Record(*o.record, error)) UsageError("flag --record: " + error);
   std::string machine;
   if (o.machine.adapter == Adapter::kCga) machine += " --adapter cga";
   if (!o.machine.mouse) machine += " --no-mouse";
+  if (advisor_flags.pc_optimal) machine += " --pc-strategy optimal";
   std::fprintf(stderr,
                "pentoro: recording to %s (replay: pentoro --headless --date %s%s --script %s)\n",
                o.record->c_str(), pc.Date().c_str(), machine.c_str(), o.record->c_str());
@@ -247,7 +248,7 @@ int main(int argc, char** argv) {
     Game game(pc);
     WireAdvisor(game, advisor_flags);
     backend.SetStateDumper([&game] { return game.DumpState(); });
-    StartRecording(pc, options);
+    StartRecording(pc, options, advisor_flags);
     const int status = RunGame(pc, game);
     backend.Finish(pc, status);
     return status;
@@ -267,6 +268,6 @@ int main(int argc, char** argv) {
   Game game(pc);
   WireAdvisor(game, advisor_flags);
   window->SetHintSource(HintSource(game));
-  StartRecording(pc, options);
+  StartRecording(pc, options, advisor_flags);
   return RunGame(pc, game);
 }
