@@ -24,7 +24,8 @@ double BestSeconds(int runs, F&& f) {
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }
@@ -95,7 +96,8 @@ int main() {
     worst = std::max(worst, s);
     total += s;
   }
-  std::printf("advisor: one query (every option of a decision): %.3f ms mean, %.3f ms worst of %zu\n",
-              total / turns.size() * 1000, worst * 1000, turns.size());
+  std::printf(
+      "advisor: one query (every option of a decision): %.3f ms mean, %.3f ms worst of %zu\n",
+      total / turns.size() * 1000, worst * 1000, turns.size());
   return 0;
 }

@@ -233,6 +233,24 @@ TEST_F(Advisor, ComputerPlaysTheBestMoves) {
   EXPECT_EQ(own.state["PcRemark"], "  Full house  ");
 }
 
+// A large straight on the first roll is a free look for the advisor: it throws all five again
+// (the straight stays within reach by the undo), finds 1 1 1 1 2 and takes the throw back.
+TEST_F(Advisor, ComputerTakesBackAFullReroll) {
+  const std::string keys = "1Ann<Enter>y<dice 1 2 3 4 6>RSCN<dice 1 2 3 4 5 1 1 1 1 2>";
+  const Result run = RunPentoro(keys, {"--pc-strategy", "optimal", "--idle", "5"});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  const auto& pc = run.state["ScoreCard"][2];
+  EXPECT_EQ(pc[11], " 40");
+  EXPECT_EQ(run.state["PcRemark"], " A large one  ");
+  std::vector<int> dice, before;
+  for (int i = 1; i <= 5; ++i) {
+    dice.push_back(run.state["DieValue"][i]);
+    before.push_back(run.state["UndoDice"][i]);
+  }
+  EXPECT_EQ(dice, (std::vector<int>{1, 2, 3, 4, 5})) << "the faces the undo brought back";
+  EXPECT_EQ(before, (std::vector<int>{1, 2, 3, 4, 5})) << "saved by the full re-roll";
+}
+
 // --pc-strategy game is the default, byte for byte.
 TEST_F(Advisor, GameStrategyIsTheDefault) {
   const std::string keys = "1PC<Enter>";
