@@ -84,7 +84,6 @@ Futures Gather(const Position& p, Lookup&& future) {
   return f;
 }
 
-// Rolls in ascending order of a value.
 using Order = std::array<std::int16_t, kRolls>;  // rolls in ascending order of a value
 
 // Puts `order` (a permutation of the rolls) into ascending order of `values`. The order of the
@@ -126,8 +125,9 @@ void ExpectedMax(const std::array<double, kRolls>& values, const Order& value_or
   }
 }
 
-// keep[k] := the mean of end[] over the rolls that complete keep k (end[] given for the
-// five-dice keeps, which are the rolls).
+// Given keep[r] for the rolls (the five-dice keeps), sets every smaller keep to the mean over
+// the faces of one more die, which is the mean over the rolls that complete it, each weighed by
+// its chance.
 void KeepMeans(std::array<double, kKeeps>& keep) {
   const DiceSets& sets = DiceSets::Get();
   for (int k = kRolls; k < kKeeps; ++k) {
@@ -275,8 +275,8 @@ ValueTable::ValueTable(Rules rules) : rules_(rules) {
     const bool fifty = key >> 13, pentoro_used = (key >> kPentoro) & 1;
     if (fifty && !pentoro_used) continue;
     const auto mask = key & 63;
+    // A Pentoro row at 0 and one at 50 are two keys; an empty row is a key without either.
     for (std::size_t u = 0; u < 64; ++u) slots += reach[mask][u];
-    // (a Pentoro row at 0 and at 50 are two keys; an empty one is the key without the bit)
   }
   offset_[1u << 14] = slots;
   values_.assign(slots, 0.0f);
