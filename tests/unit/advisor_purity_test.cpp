@@ -20,7 +20,8 @@ TEST(AdvisorLibrary, IncludesNothingOfTheGameOrThePlatform) {
     int line_number = 0;
     for (std::string line; std::getline(in, line);) {
       ++line_number;
-      const std::string where = entry.path().filename().string() + ":" + std::to_string(line_number);
+      const std::string where =
+          entry.path().filename().string() + ":" + std::to_string(line_number);
       EXPECT_FALSE(std::regex_search(line, outside)) << where << ": " << line;
       EXPECT_FALSE(!cache && std::regex_search(line, system)) << where << ": " << line;
     }
