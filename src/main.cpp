@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "advisor/TableCache.h"
+#include "cli/AdvisorCommands.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
@@ -113,6 +115,7 @@ Options ParseFlags(int argc, char** argv) {
     if (flag == "--help") {
       no_value();
       std::fputs(kUsage, stdout);
+      std::fputs(AdvisorUsage(), stdout);
       std::exit(0);
     } else if (flag == "--version") {
       no_value();
@@ -229,16 +232,24 @@ std::string ReadScript(const Options& o) {
 }
 
 // Starts --record, and says how the recording replays: on the same date and machine.
-void StartRecording(Platform& pc, const Options& o) {
+void StartRecording(Platform& pc, const Options& o, const AdvisorFlags& advisor_flags) {
   if (!o.record) return;
   std::string error;
   if (!pc.Record(*o.record, error)) UsageError("flag --record: " + error);
   std::string machine;
   if (o.machine.adapter == Adapter::kCga) machine += " --adapter cga";
   if (!o.machine.mouse) machine += " --no-mouse";
+  if (advisor_flags.pc_optimal) machine += " --pc-strategy optimal";
   std::fprintf(stderr,
                "pentoro: recording to %s (replay: pentoro --headless --date %s%s --script %s)\n",
                o.record->c_str(), pc.Date().c_str(), machine.c_str(), o.record->c_str());
+}
+
+// The advisor's part in a game: the computer's moves (--pc-strategy optimal).
+void WireAdvisor(Game& game, const AdvisorFlags& flags) {
+  if (!flags.pc_optimal) return;
+  game.SetPcMoves(OptimalPcMoves(
+      std::make_shared<const advisor::ValueTable>(advisor::LoadOrSolve(advisor::Rules::kGame))));
 }
 
 int RunGame(Platform& pc, Game& game) {
@@ -256,6 +267,12 @@ int RunGame(Platform& pc, Game& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The advisor's flags (cli/AdvisorCommands.cpp) come out of the command line first; its
+  // commands run without the game.
+  const AdvisorFlags advisor_flags = TakeAdvisorFlags(argc, argv);
+  if (advisor_flags.command != AdvisorFlags::Command::kNone)
+    return RunAdvisorCommand(advisor_flags);
+
   const Options options = ParseFlags(argc, argv);
   // Before the window opens, so that these signals end the run here rather than in SDL.
   CatchStopSignals();
@@ -277,8 +294,9 @@ int main(int argc, char** argv) {
     HeadlessBackend backend(std::move(script), options.headless_options);
     Platform pc(backend, *fonts, options.machine);
     Game game(pc);
+    WireAdvisor(game, advisor_flags);
     backend.SetStateDumper([&game] { return game.DumpState(); });
-    StartRecording(pc, options);
+    StartRecording(pc, options, advisor_flags);
     return backend.Finish(pc, RunGame(pc, game));
   }
 
@@ -294,6 +312,8 @@ int main(int argc, char** argv) {
   }
   Platform pc(*window, *fonts, options.machine);
   Game game(pc);
-  StartRecording(pc, options);
+  WireAdvisor(game, advisor_flags);
+  window->SetHintSource(HintSource(game));
+  StartRecording(pc, options, advisor_flags);
   return RunGame(pc, game);
 }

@@ -9,7 +9,10 @@ void Game::ComputerTurn() {
   pc_.MouseHide();
   s_.PcPlaying = 1;
   for (;;) {
-    PcEvaluate();
+    if (pc_moves_)
+      TurnMovesStep();
+    else
+      PcEvaluate();
     if (s_.ScoreDone == 1) break;
     if (s_.RollCount >= 3 || s_.ScoreDone != 0) break;
     Pause(s_.PcDelay);  // read now, so a change of speed counts from the next pause

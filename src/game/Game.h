@@ -2,7 +2,9 @@
 // on the shared state and reports through it; the machine is reached only through Platform.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "game/GameState.h"
 #include "platform/Platform.h"
@@ -27,9 +29,27 @@ text PadRight(const text& t, std::size_t width);
 text PadLeft(const text& t, std::size_t width);
 text TrimRight(const text& t);
 
+// A move of a turn: throw these dice (1..5) again, write this card row, take back the latest
+// full re-roll, or take back the score just written. The advisor chooses the computer's moves
+// this way (--pc-strategy optimal), and an observer hears of a human's (--analyse).
+struct TurnMove {
+  enum class Kind { kRoll, kScore, kUndo, kScoreTakenBack } kind = Kind::kRoll;
+  std::vector<int> throw_dice;
+  int row = 0;
+};
+
 class Game {
  public:
   explicit Game(Platform& pc) : pc_(pc) {}
+
+  // Replaces the computer's own choice of moves (not set: the game's strategy, as always).
+  void SetPcMoves(std::function<TurnMove(const GameState&)> moves) { pc_moves_ = std::move(moves); }
+  // Hears of every decision of a human player: just before a roll after the first and before
+  // the undo of a full re-roll, with the state as the player decided; just after a score is
+  // written (CodeKey names the box) and just before a score is taken back.
+  void SetDecisionObserver(std::function<void(const GameState&, const TurnMove&)> observer) {
+    observer_ = std::move(observer);
+  }
 
   GameState& State() { return s_; }
   const GameState& State() const { return s_; }
@@ -189,6 +209,9 @@ class Game {
   void PcFaceEvaluation();  // FaceCount, UpperFull, KindsDone, BestFace, BestCount
   bool PcThirdRoll();       // the choice among the upper rows, Chance and a zero Pentoro
   void PcSacrifice();       // Chance, else a zero in a lower row, else the first upper row
+  // One step of the computer's turn by the moves of pc_moves_ (computer/TurnMoves.cpp).
+  void TurnMovesStep();
+  void PcScoreRow(int row);
   // The common actions of the steps.
   void PcScoreAndEnd();
   void PcMarkDie(int die);
@@ -208,6 +231,9 @@ class Game {
 
   Platform& pc_;
   GameState s_;
+  std::function<TurnMove(const GameState&)> pc_moves_;
+  std::function<void(const GameState&, const TurnMove&)> observer_;
+  void Observe(TurnMove::Kind kind);
   bool exited_ = false;
   GameLoopLocals loop_;
   PcEvaluateLocals pc_eval_;

@@ -151,6 +151,7 @@ void Game::WaitForNext() {
         return;
       }
       if (Is(key, "U", "u")) {
+        Observe(TurnMove::Kind::kScoreTakenBack);
         UndoScore();
         TurnInput();
         break;  // back to the score written

@@ -48,6 +48,7 @@ void Game::DispatchCommand() {
         s_.CommandKey.clear();
         continue;
       }
+      if (s_.RollCount != 0) Observe(TurnMove::Kind::kRoll);
       if (s_.RollCount == 0 || s_.DiscardMark[0] == 0) {
         if (s_.DiscardMark[0] == 0 && s_.RollCount != 0) s_.RollAllFlag = 1;
         ClearMarks();
@@ -65,11 +66,13 @@ void Game::DispatchCommand() {
       if (s_.RollCount == 0 || s_.DiscardMark[0] == 1) return;
       EnterScore();
       if (s_.ScoreDone == 1) {
+        Observe(TurnMove::Kind::kScore);
         BlankAllDice();
         s_.DiscardMark[0] = 0;
       }
     } else if (Is(key, "U", "u")) {
       if (s_.DiscardMark[0] == 0 && s_.RollCount > 1 && s_.UndoStage == 0 && s_.RollAllFlag == 1) {
+        Observe(TurnMove::Kind::kUndo);
         for (s_.DieLoop = 1; s_.DieLoop <= 5; s_.DieLoop = s_.DieLoop + 1) {
           const auto i = static_cast<std::size_t>(s_.DieLoop);
           s_.DieValue[i] = s_.UndoDice[i];
@@ -105,6 +108,21 @@ void Game::DispatchCommand() {
     }
     return;
   }
+}
+
+void Game::Observe(TurnMove::Kind kind) {
+  if (!observer_ || s_.PcPlaying == 1) return;
+  TurnMove move;
+  move.kind = kind;
+  for (int die = 1; die <= 5; ++die)
+    if (s_.DiscardMark[0] == 0 || s_.DiscardMark[static_cast<std::size_t>(die)] == 1)
+      move.throw_dice.push_back(die);
+  const text codes = "123456TFHSLPC";
+  if (s_.CodeKey.size() == 1) {
+    const char c = s_.CodeKey[0];
+    move.row = static_cast<int>(codes.find(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) + 1;
+  }
+  observer_(s_, move);
 }
 
 void Game::ConfirmQuit() {

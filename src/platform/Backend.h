@@ -3,6 +3,7 @@
 // (key buffer, traps, tone queue, clock ticks, random source) is shared code in Platform.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,12 @@ class Backend {
 
   // The exit status of a run ended by the stop signal `signal_number` (StopSignals.h).
   virtual int StopStatus(int signal_number) const { return 128 + signal_number; }
+
+  // The advisor's hints (F12, where a front end has room for them outside the emulated
+  // picture): `source` returns the hint for this moment of the game, "" for none. A back end
+  // that shows hints asks it now and then while they are on; it is never drawn into the
+  // picture and the game never sees the key that switches them.
+  virtual void SetHintSource(std::function<std::string()> source) { (void)source; }
 };
 
 }  // namespace pentoro

@@ -31,7 +31,6 @@ TEST(WindowKeyMapTest, KeysThatAreNoCharactersAreDeliveredFromTheKeyPress) {
       {SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT, ExtendedKey(59)},
       {SDLK_F5, SDL_SCANCODE_F5, KMOD_NONE, ExtendedKey(63)},
       {SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE, ExtendedKey(68)},
-      {SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, ExtendedKey(134)},
       {SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, ExtendedKey(71)},
       {SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, ExtendedKey(72)},
       {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, ExtendedKey(73)},
@@ -93,6 +92,7 @@ TEST(WindowKeyMapTest, CharactersWaitForTheirTextAndWindowKeysStayInTheWindow) {
   }
   EXPECT_EQ(MapKeyDown(Key(SDLK_a, SDL_SCANCODE_A)).key.scan, 30);
   EXPECT_EQ(MapKeyDown(Key(SDLK_F11, SDL_SCANCODE_F11)).action, KeyAction::kToggleFullScreen);
+  EXPECT_EQ(MapKeyDown(Key(SDLK_F12, SDL_SCANCODE_F12)).action, KeyAction::kToggleHints);
   EXPECT_EQ(MapKeyDown(Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)).action,
             KeyAction::kToggleFullScreen);
   EXPECT_EQ(MapKeyDown(Key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT)).action,

@@ -85,7 +85,7 @@ class WindowBackendTest : public testing::Test {
 
 TEST_F(WindowBackendTest, KeysArriveOnceAsTheGameReadsThem) {
   Xdotool("type --delay 30 aZ2");
-  Xdotool("key --delay 30 Return Escape BackSpace Tab F5 F12 Home KP_Delete ctrl+c alt+q");
+  Xdotool("key --delay 30 Return Escape BackSpace Tab F5 Home KP_Delete ctrl+c alt+q");
   Xdotool("type --delay 30 x");
   const std::vector<std::string> expected = {"a",
                                              "Z",
@@ -95,7 +95,6 @@ TEST_F(WindowBackendTest, KeysArriveOnceAsTheGameReadsThem) {
                                              "\b",
                                              "\t",
                                              ExtendedKey(63),
-                                             ExtendedKey(134),
                                              ExtendedKey(71),
                                              ExtendedKey(83),
                                              "\x03",
@@ -176,6 +175,40 @@ TEST_F(WindowBackendTest, F11AndAltEnterSwitchFullScreenAndAreNoKeys) {
   Xdotool("key F11");
   EXPECT_TRUE(full_screen_becomes(false));
   EXPECT_EQ(pc_->InKey(), "");
+}
+
+// F12 switches the advisor's hints: the hint stands in the window's title (asked again as the
+// game goes on) and the game never reads the key.
+TEST_F(WindowBackendTest, F12PutsHintsInTheTitleAndIsNoKey) {
+  std::string hint = "throw die 5 again: 285.28";
+  int asked = 0;
+  backend_->SetHintSource([&] {
+    ++asked;
+    return hint;
+  });
+  std::string shown;
+  const auto title_becomes = [&](const std::string& title) {
+    return WaitFor(
+        [&] {
+          pc_->InKey();
+          const auto [ok, name] = x_->Run("xdotool getwindowname " + window_);
+          shown = name;
+          return ok && name == title + "\n";
+        },
+        5, 0.02);
+  };
+  pc_->InKey();
+  EXPECT_EQ(asked, 0) << "hints are off at start";
+  Xdotool("key F12");
+  EXPECT_TRUE(title_becomes("PC-Pentoro - throw die 5 again: 285.28")) << shown;
+  hint = "";
+  EXPECT_TRUE(title_becomes("PC-Pentoro - hints on")) << shown;
+  Xdotool("key F12");
+  EXPECT_TRUE(title_becomes("PC-Pentoro")) << shown;
+  const int asked_when_off = asked;
+  Xdotool("type x");
+  EXPECT_EQ(ReadKeys(1), std::vector<std::string>{"x"}) << "F12 never reaches the game";
+  EXPECT_EQ(asked, asked_when_off);
 }
 
 TEST_F(WindowBackendTest, ResizedWindowIsLetterboxedForPictureAndPointer) {

@@ -3,6 +3,8 @@
 // audio driver.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -131,6 +133,42 @@ TEST_F(WindowGameTest, KeysTypedInTheWindowReachTheGame) {
   const Image name_given = Headless("<wait 6>2Anx<Bksp>n<Enter>");
   EXPECT_GT(Compare(name_typed, name_given).pixels_differing, 20);
   EXPECT_EQ(WaitForPicture(name_given, 10).pixels_differing, 0);
+  EXPECT_EQ(game_->Stop(), 0);
+}
+
+// F12 in a real game: the best option stands in the title at each decision of the player and
+// goes when the score is written; the picture does not change.
+TEST_F(WindowGameTest, F12HintsStandInTheTitleOnly) {
+  StartGame({{"SDL_AUDIODRIVER", "dummy"}, {"XDG_CACHE_HOME", PENTORO_ADVISOR_CACHE}});
+  std::string title;
+  const auto title_is = [&](const std::function<bool(const std::string&)>& wanted) {
+    return WaitFor(
+        [&] {
+          const auto [ok, name] = x_->Run("xdotool getwindowname " + window_);
+          title = name.substr(0, name.find('\n'));
+          return ok && wanted(title);
+        },
+        20, 0.1);
+  };
+  Keys("type --delay 60 1Ann");
+  Keys("key Return");
+  Keys("type n");
+  const Image turn = Headless("1Ann<Enter>n");
+  ASSERT_EQ(WaitForPicture(turn, 20).pixels_differing, 0);
+  Keys("key F12");
+  EXPECT_TRUE(title_is([](const std::string& t) {
+    return t.rfind("PC-Pentoro - throw all five dice: 255.", 0) == 0;
+  })) << title;
+  EXPECT_EQ(WaitForPicture(turn, 5).pixels_differing, 0) << "nothing drawn, no key for the game";
+  Keys("type r");
+  EXPECT_TRUE(title_is([](const std::string& t) {
+    return t.rfind("PC-Pentoro - ", 0) == 0 && t.find("throw all five dice: 255.") == t.npos &&
+           t.find(": ") != t.npos;
+  })) << title;
+  Keys("type --delay 100 sc");
+  EXPECT_TRUE(title_is([](const std::string& t) { return t == "PC-Pentoro - hints on"; })) << title;
+  Keys("key F12");
+  EXPECT_TRUE(title_is([](const std::string& t) { return t == "PC-Pentoro"; })) << title;
   EXPECT_EQ(game_->Stop(), 0);
 }
 

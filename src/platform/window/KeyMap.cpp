@@ -256,7 +256,7 @@ MappedKey MapKeyDown(const SDL_Keysym& keysym) {
     return {KeyAction::kToggleFullScreen, {}};
   if (sym >= SDLK_F1 && sym <= SDLK_F10)
     return deliver(ExtendedKey(scan::kF1 + static_cast<int>(sym - SDLK_F1)), scan);
-  if (sym == SDLK_F12) return deliver(ExtendedKey(scan::kF12), scan);
+  if (sym == SDLK_F12) return {KeyAction::kToggleHints, {}};
   if (const int nav = NavigationScan(sym, (mod & KMOD_NUM) != 0))
     return deliver(ExtendedKey(nav), scan);
   if (sym == SDLK_SPACE && (mod & KMOD_ALT))

@@ -21,6 +21,7 @@ enum class KeyAction {
   kDeliver,           // deliver `key` now and ignore any text this key produces
   kSwallow,           // a combination the keyboard gives no key for; ignore its text too
   kToggleFullScreen,  // Alt+Enter and F11 belong to the window
+  kToggleHints,       // so does F12: the advisor's hints in the title, on and off
 };
 
 struct MappedKey {

@@ -151,6 +151,7 @@ void WindowBackend::Pump(Platform& pc, PollKind kind) {
   if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
   PresentIfChanged(pc);
+  if (hints_on_) UpdateHint(false);
 }
 
 void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
@@ -285,6 +286,10 @@ void WindowBackend::HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key) {
       accept_text_ = false;
       if (!key.repeat) ToggleFullScreen();
       break;
+    case KeyAction::kToggleHints:
+      accept_text_ = false;
+      if (!key.repeat) ToggleHints();
+      break;
   }
 }
 
@@ -353,6 +358,27 @@ bool WindowBackend::FullScreen() const {
 void WindowBackend::ToggleFullScreen() {
   SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   must_present_ = true;
+}
+
+void WindowBackend::ToggleHints() {
+  hints_on_ = !hints_on_;
+  hint_.clear();
+  UpdateHint(true);
+  if (!hints_on_) SDL_SetWindowTitle(window_, kTitle);
+}
+
+void WindowBackend::UpdateHint(bool now) {
+  if (!hints_on_ || (!now && Seconds() - hint_asked_at_ < kHintPollSeconds)) return;
+  hint_asked_at_ = Seconds();
+  const std::string hint = hint_source_ ? hint_source_() : "";
+  if (!now && hint == hint_) return;
+  hint_ = hint;
+  SDL_SetWindowTitle(window_, Title().c_str());
+}
+
+std::string WindowBackend::Title() const {
+  if (!hints_on_) return kTitle;
+  return std::string(kTitle) + " - " + (hint_.empty() ? "hints on" : hint_);
 }
 
 }  // namespace pentoro

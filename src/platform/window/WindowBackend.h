@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ class WindowBackend final : public Backend {
     (void)signal_number;
     return 0;
   }
+  void SetHintSource(std::function<std::string()> source) override {
+    hint_source_ = std::move(source);
+  }
+  // The title shown: kTitle, with the hint after it while hints are on.
+  std::string Title() const;
 
   bool HasSound() const { return speaker_ != nullptr; }
   bool FullScreen() const;
@@ -67,6 +73,10 @@ class WindowBackend final : public Backend {
   // Sleeps until an event arrives or Seconds() reaches `t`, and handles that event.
   void SleepUntil(Platform& pc, double t);
   void ToggleFullScreen();
+  void ToggleHints();
+  // While hints are on, asks the hint source (at most every kHintPollSeconds) and puts a new
+  // hint into the title.
+  void UpdateHint(bool now);
 
   std::chrono::steady_clock::time_point start_;
   double start_time_of_day_ = 0;
@@ -105,6 +115,13 @@ class WindowBackend final : public Backend {
     std::uint64_t shown_version;  // of the shown page when the game took the key
   };
   std::vector<TakenKey> keys_taken_;
+
+  // The advisor's hints (F12), in the title.
+  static constexpr double kHintPollSeconds = 0.1;
+  std::function<std::string()> hint_source_;
+  bool hints_on_ = false;
+  std::string hint_;
+  double hint_asked_at_ = -1;
 };
 
 }  // namespace pentoro

@@ -1,0 +1,159 @@
+#include "advisor/TableCache.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace pentoro::advisor {
+
+namespace {
+
+constexpr char kMagic[8] = {'P', 'N', 'T', 'O', 'R', 'O', 'A', 'V'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kByteOrder = 0x01020304;
+
+struct Header {
+  char magic[8];
+  std::uint32_t version;
+  std::uint32_t byte_order;
+  std::uint32_t rules;
+  std::uint32_t reserved;
+  std::uint64_t count;
+  double optimum;
+  std::uint64_t checksum;
+};
+static_assert(sizeof(Header) == 48);
+
+const char* RulesName(Rules rules) {
+  switch (rules) {
+    case Rules::kGame:
+      return "game";
+    case Rules::kGameNoUndo:
+      return "game-no-undo";
+    default:
+      return "standard";
+  }
+}
+
+// 64-bit FNV-1a over the values' bytes, eight at a time.
+std::uint64_t Checksum(const std::vector<float>& values) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
+  const std::size_t size = values.size() * sizeof(float);
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    h = (h ^ word) * 0x100000001b3ull;
+  }
+  for (; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+  return h;
+}
+
+}  // namespace
+
+std::string DefaultCachePath(Rules rules) {
+  std::filesystem::path dir;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') {
+    dir = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    dir = std::filesystem::path(home) / ".cache";
+  } else {
+    return {};
+  }
+  return (dir / "pentoro" / (std::string("advisor-") + RulesName(rules) + ".table")).string();
+}
+
+std::optional<ValueTable> LoadTable(const std::string& path, Rules rules, std::string& why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    why = path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  ValueTable table(rules);
+  Header h{};
+  std::vector<float>& values = table.Values();
+  const bool whole = std::fread(&h, sizeof h, 1, f) == 1 &&
+                     std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.version == kVersion &&
+                     h.byte_order == kByteOrder && h.rules == static_cast<std::uint32_t>(rules) &&
+                     h.count == values.size() &&
+                     std::fread(values.data(), sizeof(float), values.size(), f) == values.size() &&
+                     std::fgetc(f) == EOF;
+  std::fclose(f);
+  if (!whole) {
+    why = path + ": not a whole table of this version";
+    return std::nullopt;
+  }
+  if (Checksum(values) != h.checksum) {
+    why = path + ": checksum does not match";
+    return std::nullopt;
+  }
+  table.SetOptimum(h.optimum);
+  return table;
+}
+
+bool SaveTable(const ValueTable& table, const std::string& path, std::string& error) {
+  const std::filesystem::path target(path);
+  std::error_code ec;
+  std::filesystem::create_directories(target.parent_path(), ec);
+  // A name of its own for every writer: the process, a counter and a random number.
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  const std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." +
+                           std::to_string(counter++) + "." + std::to_string(random());
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    error = temp + ": " + std::strerror(errno);
+    return false;
+  }
+  Header h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.version = kVersion;
+  h.byte_order = kByteOrder;
+  h.rules = static_cast<std::uint32_t>(table.GetRules());
+  h.count = table.Size();
+  h.optimum = table.Optimum();
+  h.checksum = Checksum(table.Values());
+  bool ok = std::fwrite(&h, sizeof h, 1, f) == 1 &&
+            std::fwrite(table.Values().data(), sizeof(float), table.Size(), f) == table.Size() &&
+            std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+  if (!ok) error = temp + ": " + std::strerror(errno);
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) {
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+      error = path + ": " + ec.message();
+      ok = false;
+    }
+  }
+  if (!ok) std::filesystem::remove(temp, ec);
+  return ok;
+}
+
+ValueTable LoadOrSolve(Rules rules, const std::string& path, std::string* note,
+                       const std::function<ValueTable()>& solve) {
+  std::string why;
+  if (!path.empty()) {
+    if (std::optional<ValueTable> table = LoadTable(path, rules, why)) {
+      if (note) note->clear();
+      return std::move(*table);
+    }
+  } else {
+    why = "no cache directory (neither XDG_CACHE_HOME nor HOME is set)";
+  }
+  ValueTable table = solve ? solve() : Solve(rules);
+  std::string error;
+  if (!path.empty() && !SaveTable(table, path, error)) why += "; not saved: " + error;
+  if (note) *note = "solved the table (" + why + ")";
+  return table;
+}
+
+}  // namespace pentoro::advisor

@@ -1,0 +1,363 @@
+#include "cli/AdvisorCommands.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "advisor/TableCache.h"
+#include "cli/Analyse.h"
+
+namespace pentoro {
+
+namespace {
+
+using namespace advisor;
+
+constexpr int kUsageError = 2;
+
+[[noreturn]] void AdvisorUsageError(const std::string& message) {
+  std::fprintf(stderr, "pentoro: %s (see pentoro --help)\n", message.c_str());
+  std::exit(kUsageError);
+}
+
+std::string Trimmed(const std::string& name) {
+  const auto end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+double Rounded(double v) { return std::round(v * 10000) / 10000; }
+
+// The members of a state dump that the advisor reads, copied into a game state.
+bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
+  try {
+    const nlohmann::json j = nlohmann::json::parse(text);
+    auto number = [&](const char* key) { return j.at(key).get<double>(); };
+    auto texts = [&](const char* key, auto& out) {
+      const auto& a = j.at(key);
+      if (!a.is_array() || a.size() != out.size()) throw std::runtime_error(std::string(key));
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = a[i].get<std::string>();
+    };
+    auto numbers = [&](const char* key, auto& out) {
+      const auto& a = j.at(key);
+      if (!a.is_array() || a.size() != out.size()) throw std::runtime_error(std::string(key));
+      for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<std::remove_reference_t<decltype(out[i])>>(a[i].get<double>());
+    };
+    const auto& card = j.at("ScoreCard");
+    if (!card.is_array() || card.size() != s.ScoreCard.size())
+      throw std::runtime_error("ScoreCard");
+    for (std::size_t p = 0; p < s.ScoreCard.size(); ++p) {
+      if (!card[p].is_array() || card[p].size() != s.ScoreCard[p].size())
+        throw std::runtime_error("ScoreCard");
+      for (std::size_t r = 0; r < s.ScoreCard[p].size(); ++r)
+        s.ScoreCard[p][r] = card[p][r].get<std::string>();
+    }
+    texts("TurnCard", s.TurnCard);
+    numbers("DieValue", s.DieValue);
+    numbers("ShownValue", s.ShownValue);
+    numbers("UndoDice", s.UndoDice);
+    numbers("DiscardMark", s.DiscardMark);
+    s.PlayerCount = static_cast<single>(number("PlayerCount"));
+    s.CurrentPlayer = static_cast<single>(number("CurrentPlayer"));
+    s.RollCount = static_cast<single>(number("RollCount"));
+    s.UndoStage = static_cast<single>(number("UndoStage"));
+    s.RollAllFlag = static_cast<single>(number("RollAllFlag"));
+    s.WaitingNext = static_cast<single>(number("WaitingNext"));
+    s.CodeKey = j.at("CodeKey").get<std::string>();
+    return true;
+  } catch (const std::exception& e) {
+    why = std::string("not a state dump of the game (") + e.what() + ")";
+    return false;
+  }
+}
+
+// The card row a score code names, or 0.
+int CodeRow(const std::string& key) {
+  if (key.size() != 1) return 0;
+  const int box = CodeBox(key[0]);
+  return box < 0 ? 0 : box + 1;
+}
+
+int Optimum(const AdvisorFlags& f) {
+  const Rules rules = f.standard_rules ? Rules::kStandard
+                      : f.no_undo      ? Rules::kGameNoUndo
+                                       : Rules::kGame;
+  std::string note;
+  const ValueTable table = LoadOrSolve(rules, &note);
+  if (note.find("not saved") != std::string::npos)
+    std::fprintf(stderr, "pentoro: %s\n", note.c_str());
+  std::printf("%.4f\n", table.Optimum());
+  return 0;
+}
+
+int AdviseCommand(const AdvisorFlags& f) {
+  std::ifstream in(f.file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "pentoro: --advise: cannot read %s\n", f.file.c_str());
+    return kUsageError;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  GameState s;
+  std::string why;
+  std::optional<TurnPosition> turn;
+  if (StateFromDump(text.str(), s, why)) turn = TurnFromState(s, why);
+  if (!turn) {
+    std::fprintf(stderr, "pentoro: --advise: %s: %s\n", f.file.c_str(), why.c_str());
+    return kUsageError;
+  }
+  const std::string player = Trimmed(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][0]);
+  const ValueTable table = LoadOrSolve(Rules::kGame);
+  const std::vector<Option> options = Advise(table, *turn);
+  if (f.json) {
+    nlohmann::ordered_json out;
+    out["player"] = player;
+    out["rolls_left"] = turn->RollsLeft();
+    out["options"] = nlohmann::ordered_json::array();
+    for (const Option& o : options) {
+      nlohmann::ordered_json j;
+      j["kind"] = KindName(o.kind);
+      j["action"] = o.action;
+      if (o.kind == Option::Kind::kRoll) j["throw"] = o.throw_dice;
+      if (o.kind == Option::Kind::kScore) j["box"] = std::string(1, BoxCode(o.box));
+      j["value"] = Rounded(o.value);
+      out["options"].push_back(j);
+    }
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+  }
+  std::string where;
+  if (turn->rolls_made == 0) {
+    where = "before the first roll";
+  } else {
+    where = "dice";
+    for (const int d : turn->faces) where += " " + std::to_string(d);
+    const int left = turn->RollsLeft();
+    where += left == 0 ? ", no roll left" : left == 1 ? ", 1 roll left" : ", 2 rolls left";
+  }
+  std::printf("%s: %s, %d points on the card; best options (expected final score):\n",
+              player.c_str(), where.c_str(), turn->points);
+  for (std::size_t i = 0; i < options.size() && i < 5; ++i)
+    std::printf("  %s: %.2f\n", options[i].action.c_str(), options[i].value);
+  return 0;
+}
+
+}  // namespace
+
+AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
+  AdvisorFlags f;
+  int kept = 1;
+  auto command = [&](AdvisorFlags::Command c, const std::string& flag) {
+    if (f.command != AdvisorFlags::Command::kNone)
+      AdvisorUsageError("flag " + flag + ": only one of --optimum, --advise and --analyse");
+    f.command = c;
+  };
+  bool pc_strategy_given = false;
+  // The machine flags belong to --analyse wherever they stand when it is given.
+  bool analysing = false;
+  for (int i = 1; i < argc; ++i)
+    analysing = analysing || std::string(argv[i]).rfind("--analyse", 0) == 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string flag = argv[i];
+    std::optional<std::string> inline_value;
+    if (const auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inline_value = flag.substr(eq + 1);
+      flag = flag.substr(0, eq);
+    }
+    auto value = [&]() -> std::string {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= argc) AdvisorUsageError("flag " + flag + " needs a value");
+      return argv[++i];
+    };
+    auto no_value = [&] {
+      if (inline_value) AdvisorUsageError("flag " + flag + " takes no value");
+    };
+    if (flag == "--optimum") {
+      no_value();
+      command(AdvisorFlags::Command::kOptimum, flag);
+    } else if (flag == "--advise" || flag == "--analyse") {
+      command(flag == "--advise" ? AdvisorFlags::Command::kAdvise : AdvisorFlags::Command::kAnalyse,
+              flag);
+      f.file = value();
+      if (f.file.empty()) AdvisorUsageError("flag " + flag + " needs a file name");
+    } else if (flag == "--standard-rules") {
+      no_value();
+      f.standard_rules = true;
+    } else if (flag == "--no-undo") {
+      no_value();
+      f.no_undo = true;
+    } else if (flag == "--json") {
+      no_value();
+      f.json = true;
+    } else if (flag == "--pc-strategy") {
+      const std::string v = value();
+      if (v != "optimal" && v != "game")
+        AdvisorUsageError("flag --pc-strategy: unknown strategy '" + v + "' (game or optimal)");
+      f.pc_optimal = v == "optimal";
+      pc_strategy_given = true;
+    } else if (analysing && flag == "--adapter") {
+      const std::string v = value();
+      if (v != "ega" && v != "cga")
+        AdvisorUsageError("flag --adapter: the recording replays on ega or cga, not '" + v + "'");
+      f.cga = v == "cga";
+    } else if (analysing && flag == "--no-mouse") {
+      no_value();
+      f.no_mouse = true;
+    } else {
+      argv[kept++] = argv[i];
+      continue;
+    }
+  }
+  argv[kept] = nullptr;
+  const int rest = kept;
+  using C = AdvisorFlags::Command;
+  if ((f.standard_rules || f.no_undo) && f.command != C::kOptimum)
+    AdvisorUsageError(std::string("flag ") + (f.standard_rules ? "--standard-rules" : "--no-undo") +
+                      " needs --optimum");
+  if (f.standard_rules && f.no_undo)
+    AdvisorUsageError("flag --no-undo: the standard rules have no undo");
+  if (f.json && f.command != C::kAdvise) AdvisorUsageError("flag --json needs --advise");
+  if (f.command != C::kNone && f.command != C::kAnalyse && pc_strategy_given)
+    AdvisorUsageError("flag --pc-strategy is for playing, not for the advisor's commands");
+  if (f.command != C::kNone && rest > 1)
+    AdvisorUsageError(std::string("flag ") + argv[1] +
+                      " cannot be used with the advisor's commands");
+  argc = rest;
+  return f;
+}
+
+const char* AdvisorUsage() {
+  return "advisor (optimal play under the game's rules):\n"
+         "  --optimum [--standard-rules | --no-undo]\n"
+         "                        the expected final score of optimal play from an empty card\n"
+         "  --advise STATE.json [--json]\n"
+         "                        the best options at the decision of a --dump-state file\n"
+         "  --analyse FILE [--adapter cga] [--no-mouse] [--pc-strategy optimal]\n"
+         "                        replays a --record file (made on that machine) and judges\n"
+         "                        every decision of the human players\n"
+         "  --pc-strategy game|optimal\n"
+         "                        the computer plays its own strategy (default) or the best moves\n"
+         "  F12 in the window     hints on and off: the best option in the window's title\n";
+}
+
+int RunAdvisorCommand(const AdvisorFlags& flags) {
+  switch (flags.command) {
+    case AdvisorFlags::Command::kOptimum:
+      return Optimum(flags);
+    case AdvisorFlags::Command::kAdvise:
+      return AdviseCommand(flags);
+    case AdvisorFlags::Command::kAnalyse:
+      return AnalyseRecording(flags);
+    default:
+      return 0;
+  }
+}
+
+std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
+                                          bool score_written) {
+  const int players = static_cast<int>(s.PlayerCount);
+  const int current = static_cast<int>(s.CurrentPlayer);
+  if (players < 1 || players > 6 || current < 1 || current > players || s.PlayerCount != players ||
+      s.CurrentPlayer != current || s.ScoreCard[static_cast<std::size_t>(current)][0].empty()) {
+    why = "no turn is being played (PlayerCount " + std::to_string(players) + ", CurrentPlayer " +
+          std::to_string(current) + ")";
+    return std::nullopt;
+  }
+  CardView view;
+  view.player = s.ScoreCard[static_cast<std::size_t>(current)][0];
+  for (std::size_t r = 1; r <= 14; ++r) view.rows[r] = s.TurnCard[r];
+  if (s.WaitingNext == 1 || score_written) {
+    if (const int row = CodeRow(s.CodeKey)) view.rows[static_cast<std::size_t>(row)] = "     ";
+  }
+  for (std::size_t i = 1; i <= 5; ++i)
+    view.dice[i] = s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i];
+  view.roll_count = static_cast<int>(s.RollCount);
+  if (s.RollCount != view.roll_count) view.roll_count = -1;
+  if (s.RollCount > 1 && s.UndoStage == 0 && s.RollAllFlag == 1) {
+    std::array<int, 6> back{};
+    for (std::size_t i = 1; i <= 5; ++i) back[i] = s.UndoDice[i];
+    view.undo_dice = back;
+  }
+  return ReadCard(view, why);
+}
+
+std::string HintText(const ValueTable& table, const GameState& s) {
+  std::string why;
+  const std::optional<TurnPosition> turn = TurnFromState(s, why);
+  if (!turn) return {};
+  const std::vector<Option> options = Advise(table, *turn);
+  if (options.empty()) return {};
+  char value[32];
+  std::snprintf(value, sizeof value, "%.2f", options.front().value);
+  return options.front().action + ": " + value;
+}
+
+std::function<std::string()> HintSource(const Game& game) {
+  struct Hints {
+    std::future<ValueTable> loading;
+    std::optional<ValueTable> table;
+    std::string key, text;
+  };
+  auto hints = std::make_shared<Hints>();
+  return [hints, &game]() -> std::string {
+    if (!hints->table) {
+      if (!hints->loading.valid())
+        hints->loading = std::async(std::launch::async, [] { return LoadOrSolve(Rules::kGame); });
+      if (hints->loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return "the advisor is solving its table...";
+      hints->table = hints->loading.get();
+    }
+    const GameState& s = game.State();
+    const auto player = static_cast<std::size_t>(s.CurrentPlayer);
+    if (s.PcPlaying == 1 || s.WaitingNext == 1 || player < 1 || player >= s.ScoreCard.size() ||
+        s.ScoreCard[player][0] == PcName)
+      return "";
+    // The hint changes only with what the decision depends on.
+    std::string key = std::to_string(player) + "|" + std::to_string(s.RollCount) + "|" +
+                      std::to_string(s.UndoStage) + "|" + std::to_string(s.RollAllFlag) + "|";
+    for (std::size_t r = 1; r <= 14; ++r) key += s.TurnCard[r] + "|";
+    for (std::size_t i = 1; i <= 5; ++i)
+      key += std::to_string(s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i]) +
+             std::to_string(s.UndoDice[i]);
+    if (key != hints->key) {
+      hints->key = key;
+      hints->text = HintText(*hints->table, s);
+    }
+    return hints->text;
+  };
+}
+
+std::function<TurnMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const ValueTable> table) {
+  return [table](const GameState& s) {
+    TurnMove move;
+    std::string why;
+    const std::optional<TurnPosition> turn = TurnFromState(s, why);
+    std::vector<Option> options;
+    if (turn) options = Advise(*table, *turn);
+    if (options.empty()) {
+      // No position the advisor knows (never in a game): the first free box.
+      move.kind = TurnMove::Kind::kScore;
+      move.row = 13;
+      for (int row = 1; row <= 13; ++row)
+        if (s.TurnCard[static_cast<std::size_t>(row)] == "     ") {
+          move.row = row;
+          break;
+        }
+      return move;
+    }
+    const Option& best = options.front();
+    move.kind = best.kind == Option::Kind::kRoll    ? TurnMove::Kind::kRoll
+                : best.kind == Option::Kind::kScore ? TurnMove::Kind::kScore
+                                                    : TurnMove::Kind::kUndo;
+    move.throw_dice = best.throw_dice;
+    move.row = best.box + 1;
+    return move;
+  };
+}
+
+}  // namespace pentoro

@@ -1,0 +1,54 @@
+// The advisor's flags and commands: --optimum, --advise, --analyse, --pc-strategy. They are
+// taken out of the command line before the game's own flags are read, so that the two sets
+// stay apart.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "advisor/Advice.h"
+#include "game/Game.h"
+
+namespace pentoro {
+
+struct AdvisorFlags {
+  enum class Command { kNone, kOptimum, kAdvise, kAnalyse } command = Command::kNone;
+  std::string file;  // --advise STATE.json, --analyse FILE
+  bool standard_rules = false, no_undo = false, json = false;
+  bool pc_optimal = false;  // --pc-strategy optimal
+  // The machine a recording was made on (--analyse): --adapter cga, --no-mouse.
+  bool cga = false, no_mouse = false;
+};
+
+// Removes the advisor's flags from argv (argc shrinks) and returns them; a bad use of one is a
+// usage error (status 2).
+AdvisorFlags TakeAdvisorFlags(int& argc, char** argv);
+
+// The advisor's lines of --help.
+const char* AdvisorUsage();
+
+// Runs --optimum, --advise or --analyse and returns the exit status.
+int RunAdvisorCommand(const AdvisorFlags& flags);
+
+// The advisor's view of the game state at a decision point of the current player's turn, or
+// nothing (with the reason) when no decision is at hand. While the game waits for Next the
+// score just written is taken back, as Undo would, so the score decision is judged again; so
+// too with `score_written` (the state right after a score).
+std::optional<advisor::TurnPosition> TurnFromState(const GameState& s, std::string& why,
+                                                   bool score_written = false);
+
+// The computer's moves by the advisor (--pc-strategy optimal).
+std::function<TurnMove(const GameState&)> OptimalPcMoves(
+    std::shared_ptr<const advisor::ValueTable> table);
+
+// The best option and its value in a few words, for a hint line ("" without a decision).
+std::string HintText(const advisor::ValueTable& table, const GameState& s);
+
+// The hints of a front end (F12): the best option at every decision of a human player, ""
+// elsewhere (the computer's turn, after a score, setup and the end of the game). The table is
+// loaded, or solved, in the background the first time a hint is asked for.
+std::function<std::string()> HintSource(const Game& game);
+
+}  // namespace pentoro
