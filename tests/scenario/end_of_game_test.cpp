@@ -13,6 +13,9 @@
 #include <sstream>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::ExpectProbes;
 using scenario::Picture;
@@ -137,7 +140,8 @@ TEST(EndOfGame, LeaderAndTie) {
     const Result run = RunPentoro(GameKeys(c.players) + "<text announce.txt>", kDate);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     for (std::size_t p = 0; p < c.players.size(); ++p)
-      ASSERT_EQ(run.state["ScoreCard"][p + 1][16], " " + std::to_string(c.players[p].total) + " ");
+      ASSERT_EQ(run.state["ScoreCard"][p + 1][card::GrandTotal],
+                " " + std::to_string(c.players[p].total) + " ");
     EXPECT_EQ(Snapshot(run, "announce.txt").At(2, 29, 14), c.message) << c.why;
     EXPECT_EQ(Melodies(run), c.melodies) << c.why;
     EXPECT_EQ(run.At(4, 30, 20), "Play again (Y or N)?") << c.why;
@@ -339,7 +343,7 @@ TEST(PlayAgain, SamePlayersKeepTheirNamesAndSettings) {
     const Result run = RunPentoro(kAnnAlone + "<F2><F4>y<text same.txt>y", args);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_EQ(Snapshot(run, "same.txt").At(4, 30, 20), "   Same players?    ") << adapter;
-    EXPECT_EQ(run.state["ScoreCard"][1][0], "Ann   ");
+    EXPECT_EQ(run.state["ScoreCard"][1][card::Name], "Ann   ");
     for (int row = 1; row <= 20; ++row)
       EXPECT_EQ(run.state["ScoreCard"][1][row], "     ") << adapter << " row " << row;
     EXPECT_EQ(run.state["SoundOn"], 0) << "settings carry over";
@@ -364,7 +368,7 @@ TEST(PlayAgain, SamePlayersKeepTheirNamesAndSettings) {
 
   // The new game is played like the first.
   const Result next = RunPentoro(kAnnAlone + "yy<dice 1 2 3 4 5>RSCN", kDate);
-  EXPECT_EQ(next.state["ScoreCard"][1][13], " 15");
+  EXPECT_EQ(next.state["ScoreCard"][1][card::Chance], " 15");
   EXPECT_EQ(next.state["RoundNumber"], 2);
 }
 
@@ -375,7 +379,7 @@ TEST(PlayAgain, NewPlayersStartAgainWithDefaults) {
   EXPECT_EQ(run.state["SoundOn"], 1) << "settings back to their defaults";
   EXPECT_EQ(run.state["SpeedLevel"], 3);
   EXPECT_EQ(run.state["PlayerCount"], 0);
-  EXPECT_EQ(run.state["ScoreCard"][1][0], "");
+  EXPECT_EQ(run.state["ScoreCard"][1][card::Name], "");
   EXPECT_EQ(run.state["HighScoreName"][1], "07-04-1992    Ann          180")
       << "the list read again";
   EXPECT_FALSE(run.state.contains("Exited"));
@@ -388,8 +392,8 @@ TEST(PlayAgain, ClicksAnswerYes) {
       RunPentoro(kAnnAlone + "<F5><click 320 150><text same.txt><wait 0.2><click 320 150>", kDate);
   ASSERT_EQ(run.status, 0) << run.stderr_text;
   EXPECT_EQ(Snapshot(run, "same.txt").At(4, 30, 20), "   Same players?    ");
-  EXPECT_EQ(run.state["ScoreCard"][1][0], "Ann   ");
-  EXPECT_EQ(run.state["ScoreCard"][1][16], "     ");
+  EXPECT_EQ(run.state["ScoreCard"][1][card::Name], "Ann   ");
+  EXPECT_EQ(run.state["ScoreCard"][1][card::GrandTotal], "     ");
   EXPECT_EQ(run.Events("mode").back(), "mode 9 0 0");
 }
 

@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::ReadFile;
 using scenario::Result;
@@ -72,7 +75,7 @@ TEST(HeadlessContract, SnapshotTokensShowTheScreenWhenTheGameWaits) {
   const std::string a = ReadFile(run.File("a.txt")), b = ReadFile(run.File("b.txt"));
   EXPECT_NE(a.find("Number of players ?"), std::string::npos);
   EXPECT_NE(b.find(" Enter player 1 A "), std::string::npos);
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(run.File("c.json")))["ScoreCard"][1][0], "Ann");
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(run.File("c.json")))["ScoreCard"][1][card::Name], "Ann");
   EXPECT_EQ(scenario::ReadPng(run.File("d.png")).width, 640);
 }
 
@@ -118,7 +121,7 @@ TEST(HeadlessContract, ScriptFromStandardInput) {
   const std::string command = "cd " + dir + " && printf '2Ann<Enter>' | " + PENTORO_BINARY +
                               " --headless --script - --dump-state s.json";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(dir + "/s.json"))["ScoreCard"][1][0], "Ann   ");
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(dir + "/s.json"))["ScoreCard"][1][card::Name], "Ann   ");
 }
 
 TEST(HeadlessContract, MidnightDoesNotStopTheClock) {

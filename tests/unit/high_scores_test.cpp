@@ -10,6 +10,8 @@
 
 #include "GameFixture.h"
 
+namespace card = pentoro::card;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,12 +95,12 @@ class HighScores : public testing_support::GameFixture {
     G().LoadHighScores();
     int p = 0;
     for (const Player& player : players) {
-      auto& card = S().ScoreCard[static_cast<std::size_t>(++p)];
-      card[0] = player.name;
-      card[16] = player.total;
+      auto& cells = S().ScoreCard[static_cast<std::size_t>(++p)];
+      cells[card::Name] = player.name;
+      cells[card::GrandTotal] = player.total;
     }
     S().PlayerCount = static_cast<pentoro::single>(p);
-    S().WinnerName = S().ScoreCard[1][0];
+    S().WinnerName = S().ScoreCard[1][card::Name];
     log_->tones.clear();
     G().UpdateHighScores();
   }
