@@ -9,6 +9,7 @@
 #include "Monkey.h"
 #include "game/GameState.h"
 #include "platform/Framebuffer.h"
+#include "support/Utf8.h"
 
 namespace card = pentoro::card;
 
@@ -162,18 +163,6 @@ std::vector<std::string> Cells(const json& row, std::size_t count) {
   return cells;
 }
 
-// Splits UTF-8 into its characters.
-std::vector<std::string> Characters(const std::string& s) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    out.push_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> CheckState(const json& state, bool stopped) {
@@ -308,7 +297,8 @@ std::vector<std::string> CheckHighScoreFile(const std::optional<std::string>& be
   for (std::size_t n = 1; n <= kWrittenRecords; ++n) {
     const std::string file_record = pentoro::Cp437ToUtf8(
         std::string_view(*after).substr((n - 1) * kRecordBytes, kRecordBytes), false);
-    std::vector<std::string> chars = Characters(TextOf((*names)[n]) + TextOf((*tails)[n]));
+    std::vector<std::string> chars =
+        testing_support::Utf8Cells(TextOf((*names)[n]) + TextOf((*tails)[n]));
     chars.resize(kRecordBytes, " ");
     std::string expected;
     for (const std::string& c : chars) expected += c;

@@ -11,6 +11,7 @@
 
 #include "Monkey.h"
 #include "game/GameState.h"
+#include "support/ScratchDir.h"
 
 namespace card = pentoro::card;
 
@@ -198,8 +199,8 @@ TEST(MonkeyCase, SameSeedSameCaseAndKeptCasesReadBack) {
     }
   }
 
-  char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-monkey-test");
+  const std::string templ = scratch.Path().string();
   for (std::uint64_t seed = 1; seed <= 30; ++seed) {
     const monkey::Case c = monkey::Generate(seed, monkey::Adapter::kCga);
     monkey::Save(c, templ);
@@ -209,7 +210,6 @@ TEST(MonkeyCase, SameSeedSameCaseAndKeptCasesReadBack) {
     EXPECT_EQ(back.flags, c.flags) << c.name;
     EXPECT_EQ(back.cnf, c.cnf) << c.name;
   }
-  std::filesystem::remove_all(templ);
 }
 
 TEST(MonkeyCheck, EveryGameFinishedSideBySideMustBeInTheFile) {
@@ -276,8 +276,8 @@ TEST(MonkeyRun, TheGamePlayersScriptsPlayWholeGamesAndWriteTheFile) {
 }
 
 TEST(MonkeyCase, GamesSideBySideAreKeptTogether) {
-  char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-monkey-test");
+  const std::string templ = scratch.Path().string();
   int found = 0;
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     const monkey::Case c = monkey::Generate(seed, monkey::Adapter::kEga);
@@ -292,12 +292,11 @@ TEST(MonkeyCase, GamesSideBySideAreKeptTogether) {
     }
   }
   EXPECT_GT(found, 0);
-  std::filesystem::remove_all(templ);
 }
 
 TEST(MonkeyRun, ACrashAndAHangAreFaults) {
-  char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-monkey-test");
+  const std::string templ = scratch.Path().string();
   const std::filesystem::path dir = templ;
   auto program = [&](const std::string& name, const std::string& body) {
     const std::filesystem::path path = dir / name;
@@ -330,7 +329,6 @@ TEST(MonkeyRun, ACrashAndAHangAreFaults) {
   const monkey::RunResult env = monkey::Run(
       program("env", "test \"$COMSPEC\" = /bin/true && test -s script.txt || exit 9"), c);
   EXPECT_EQ(env.status, 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -417,12 +417,13 @@ Result RunIn(const fs::path& dir, const std::string& keys) {
     std::ofstream script(dir / "script.txt", std::ios::binary);
     script << keys;
   }
-  const std::string command = "cd '" + dir.string() + "' && '" + PENTORO_BINARY +
-                              "' --headless --script script.txt --date 07-04-1992"
-                              " --dump-text out.txt --dump-state out.json 2> stderr.txt";
+  testing_support::ProcessSpec spec;
+  spec.argv = {PENTORO_BINARY, "--headless",  "--script", "script.txt",   "--date",
+               "07-04-1992",   "--dump-text", "out.txt",  "--dump-state", "out.json"};
+  spec.dir = dir;
+  spec.stderr_path = "stderr.txt";
   Result run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.status = testing_support::RunProcess(spec).status;
   run.dir = dir;
   run.stderr_text = ReadFile(dir / "stderr.txt");
   run.text = ReadFile(dir / "out.txt");
@@ -431,8 +432,8 @@ Result RunIn(const fs::path& dir, const std::string& keys) {
 }
 
 TEST(HighScoreFile, ADirectoryInItsPlaceIsReportedAndTheGameGoesOn) {
-  char templ[] = "/tmp/pentoro-eog-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-eog");
+  const std::string templ = scratch.Path().string();
   const fs::path dir = templ;
   fs::create_directory(dir / "pentoro.cnf");
   const Result run = RunIn(dir, kAnnAlone + "<text list.txt>yn");
@@ -454,14 +455,13 @@ TEST(HighScoreFile, ADirectoryInItsPlaceIsReportedAndTheGameGoesOn) {
   EXPECT_TRUE(fs::is_empty(dir / "pentoro.cnf"));
   EXPECT_EQ(run.At(13, 6, 23), "  Number of players ?  ") << "new players after Y, N";
   EXPECT_EQ(run.state["HighScoreName"][1], std::string(30, ' ')) << "the list read again";
-  fs::remove_all(dir);
 }
 
 // Several programs in one directory, each playing games with a player of its own and all
 // ending them at about the same time: every game is in the file.
 TEST(HighScoreFile, GamesEndingTogetherInOneDirectoryAreAllKept) {
-  char templ[] = "/tmp/pentoro-eog-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-eog");
+  const std::string templ = scratch.Path().string();
   const fs::path dir = templ;
   constexpr int kPrograms = 4, kGames = 3;
   const char* const names[kPrograms] = {"Ann", "Bob", "Cyd", "Dot"};
@@ -517,7 +517,6 @@ TEST(HighScoreFile, GamesEndingTogetherInOneDirectoryAreAllKept) {
     last_writer_found = last_writer_found || tables == file;
   }
   EXPECT_TRUE(last_writer_found);
-  fs::remove_all(dir);
 }
 
 // A file its owner made read-only, and one too large to be the game's: reported, left as they
@@ -541,8 +540,8 @@ TEST(HighScoreFile, AProtectedOrHugeFileIsLeftAsItIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char templ[] = "/tmp/pentoro-eog-XXXXXX";
-    ASSERT_TRUE(mkdtemp(templ));
+    const testing_support::ScratchDir scratch("pentoro-eog");
+    const std::string templ = scratch.Path().string();
     const fs::path dir = templ, cnf = dir / "pentoro.cnf";
     std::ofstream(cnf, std::ios::binary) << EarlierGames();
     if (c.huge) fs::resize_file(cnf, (16u << 20) + 1);
@@ -566,7 +565,6 @@ TEST(HighScoreFile, AProtectedOrHugeFileIsLeftAsItIs) {
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(fs::file_size(cnf), c.huge ? (16u << 20) + 1 : EarlierGames().size());
     EXPECT_EQ(ReadFile(cnf).substr(0, 19 * 40), EarlierGames());
-    fs::remove_all(dir);
   }
 }
 

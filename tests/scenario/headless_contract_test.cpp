@@ -115,8 +115,8 @@ TEST(HeadlessContract, TrappedKeysUnderEveryLockStateNeverReachThePrompt) {
 }
 
 TEST(HeadlessContract, ScriptFromStandardInput) {
-  char templ[] = "/tmp/pentoro-stdin-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-stdin");
+  const std::string templ = scratch.Path().string();
   const std::string dir = templ;
   const std::string command = "cd " + dir + " && printf '2Ann<Enter>' | " + PENTORO_BINARY +
                               " --headless --script - --dump-state s.json";
@@ -147,12 +147,12 @@ TEST(BadFiles, OddHighScoreFilesAreReadAsTheyAre) {
   scenario::Options dir_options;
   dir_options.args = {};
   const Result with_dir = [&] {
-    char templ[] = "/tmp/pentoro-dir-XXXXXX";
-    mkdtemp(templ);
+    Result r;
+    r.scratch = std::make_shared<testing_support::ScratchDir>("pentoro-dir");
+    const std::string templ = r.scratch->Path().string();
     std::filesystem::create_directory(std::string(templ) + "/pentoro.cnf");
     const std::string command = std::string("cd ") + templ + " && " + PENTORO_BINARY +
                                 " --headless --dump-text t.txt 2> e.txt";
-    Result r;
     r.status = WEXITSTATUS(std::system(command.c_str()));
     r.dir = templ;
     r.text = ReadFile(r.dir / "t.txt");
@@ -165,8 +165,8 @@ TEST(BadFiles, OddHighScoreFilesAreReadAsTheyAre) {
 }
 
 TEST(BadFiles, MissingOrWrongFontRomNamesThePackage) {
-  char templ[] = "/tmp/pentoro-font-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-font");
+  const std::string templ = scratch.Path().string();
   const std::string zeros = std::string(templ) + "/zeros.bin";
   {
     std::ofstream out(zeros, std::ios::binary);
@@ -198,8 +198,8 @@ bool IsFullDevice() {
 }
 
 TEST(BadFiles, ScriptsAndFontRomsAreReadWithinBounds) {
-  char templ[] = "/tmp/pentoro-bounds-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-bounds");
+  const std::string templ = scratch.Path().string();
   const std::string dir = templ, big = dir + "/big", two_mib = dir + "/two-mib";
   std::filesystem::create_directory(dir + "/folder");
   std::ofstream(big, std::ios::binary) << "1Ann<Enter>";
@@ -226,7 +226,6 @@ TEST(BadFiles, ScriptsAndFontRomsAreReadWithinBounds) {
     EXPECT_NE(text.find(c.names), std::string::npos) << c.command << ": " << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessContract, ImpossibleDatesOddNumbersAndControlBytesAreRefused) {

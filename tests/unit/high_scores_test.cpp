@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "GameFixture.h"
+#include "support/ScratchDir.h"
 
 namespace card = pentoro::card;
 
@@ -46,8 +47,7 @@ struct Player {
 class HighScores : public testing_support::GameFixture {
  protected:
   explicit HighScores(Adapter adapter = Adapter::kEga) {
-    char templ[] = "/tmp/pentoro-high-XXXXXX";
-    dir_ = mkdtemp(templ);
+    dir_ = scratch_.Path();
     old_dir_ = fs::current_path();
     fs::current_path(dir_);
 
@@ -72,10 +72,7 @@ class HighScores : public testing_support::GameFixture {
     else
       Pc().Screen(S().ScreenMode, 0, 0);
   }
-  ~HighScores() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
+  ~HighScores() override { fs::current_path(old_dir_); }
 
   void WriteFile(const std::string& bytes) {
     std::ofstream("pentoro.cnf", std::ios::binary) << bytes;
@@ -124,6 +121,7 @@ class HighScores : public testing_support::GameFixture {
     return f;
   }
 
+  testing_support::ScratchDir scratch_{"pentoro-high"};
   fs::path dir_, old_dir_;
   ToneLog* log_ = nullptr;
 };
