@@ -310,3 +310,20 @@ TEST(HeadlessContract, AnOutputThatCannotBeWrittenWholeEndsWithStatusFour) {
 }
 
 }  // namespace
+
+// A run's directory lives as long as its last result: a passing test leaves nothing in the
+// temporary folder.
+TEST(Harness, ARunsDirectoryGoesWithItsLastResult) {
+  std::filesystem::path dir;
+  {
+    Result copy;
+    {
+      const Result run = RunPentoro("", {"--idle", "0.1"});
+      dir = run.dir;
+      ASSERT_TRUE(std::filesystem::exists(dir / "out.txt"));
+      copy = run;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.txt")) << "the copy keeps it";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir));
+}
