@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../tests/window/X11Session.h"
+#include "support/X11Session.h"
 
 using namespace x11session;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/window/X11Session.h"
+#include "support/X11Session.h"
 
 using namespace x11session;
 

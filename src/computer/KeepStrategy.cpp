@@ -10,10 +10,11 @@ namespace pentoro {
 void Game::StraightPlan() { StraightPlanEnds(); }
 
 bool Game::StraightPlanEnds() {
-  if (!(RowEmpty(11) || (RowEmpty(10) && s_.TrackRuns == 1))) return false;
+  if (!(RowEmpty(card::LargeStraight) || (RowEmpty(card::SmallStraight) && s_.TrackRuns == 1)))
+    return false;
   if (s_.TrackRuns == 1) {
-    if (PcRowReads(11, 40)) s_.LargeHeld40 = 1;
-    if (PcRowReads(11, 0)) s_.LargeHeldZero = 1;
+    if (PcRowReads(card::LargeStraight, 40)) s_.LargeHeld40 = 1;
+    if (PcRowReads(card::LargeStraight, 0)) s_.LargeHeldZero = 1;
   }
   s_.BestRunMark = 3;
   s_.BestRunStart = 0;
@@ -21,17 +22,17 @@ bool Game::StraightPlanEnds() {
   s_.CodeKey = "L";
   s_.FourRunStart = 0;
   ScoreStraight();
-  if (s_.TrackRuns == 0 && PcRowReads(11, 40)) {
+  if (s_.TrackRuns == 0 && PcRowReads(card::LargeStraight, 40)) {
     s_.PcRemark = " A large one  ";
     PcScoreAndEnd();
     return true;
   }
-  if (PcRowReads(11, 0)) s_.TurnCard[11] = EmptyCell;
+  if (PcRowReads(card::LargeStraight, 0)) s_.TurnCard[card::LargeStraight] = EmptyCell;
 
   const bool keep_for_straight =
       s_.RollCount < 3 &&
-      (s_.TrackRuns == 1 ||
-       (s_.FourRunStart > 0 && (s_.RoundNumber > 11 || s_.FourRunStart == 2 || RowEmpty(10))));
+      (s_.TrackRuns == 1 || (s_.FourRunStart > 0 && (s_.RoundNumber > 11 || s_.FourRunStart == 2 ||
+                                                     RowEmpty(card::SmallStraight))));
   if (!keep_for_straight) return false;
 
   // Faces shown more than once: their surplus copies are thrown.
@@ -58,7 +59,7 @@ bool Game::StraightPlanEnds() {
     if (s_.TrackRuns == 1) s_.FourRunStart = s_.BestRunStart;
     const single start = s_.FourRunStart, width = s_.BestRunMark;
     const single v = s_.DieValue[static_cast<std::size_t>(i)];
-    const bool inside_chance = RowEmpty(11) && width == 2 && v == start + 4;
+    const bool inside_chance = RowEmpty(card::LargeStraight) && width == 2 && v == start + 4;
     if ((v < start || v > start + width) && !inside_chance) PcMarkDie(i);
   }
   for (s_.PcDie = 1; s_.PcDie <= 5; s_.PcDie = s_.PcDie + 1) {
@@ -74,15 +75,15 @@ bool Game::StraightPlanEnds() {
     }
   }
 
-  s_.TurnCard[11] = EmptyCell;
+  s_.TurnCard[card::LargeStraight] = EmptyCell;
   if (s_.TrackRuns == 1) {
     // The trial overwrote the Large straight row: put back what it held.
     if (s_.LargeHeld40 == 1) {
-      s_.TurnCard[11] = " 40";
+      s_.TurnCard[card::LargeStraight] = " 40";
       s_.LargeHeld40 = 0;
     }
     if (s_.LargeHeldZero == 1) {
-      s_.TurnCard[11] = " 0";
+      s_.TurnCard[card::LargeStraight] = " 0";
       s_.LargeHeldZero = 0;
     }
     return false;
@@ -118,29 +119,31 @@ void Game::PcFaceEvaluation() {
     count[static_cast<std::size_t>(f)] = s_.UpperScore / static_cast<single>(f);
   }
   s_.UpperFull = 1;
-  for (int row = 1; row <= 6; ++row)
+  for (int row = card::Aces; row <= card::Sixes; ++row)
     if (RowEmpty(row)) s_.UpperFull = 0;
-  s_.KindsDone = !RowEmpty(12) && !RowEmpty(8) && !RowEmpty(7) ? 1 : 0;
+  s_.KindsDone =
+      !RowEmpty(card::Pentoro) && !RowEmpty(card::FourOfAKind) && !RowEmpty(card::ThreeOfAKind) ? 1
+                                                                                                : 0;
   pc_eval_.BestFace = 0;
   s_.BestCount = 0;
 
-  const bool pentoro_scratched = PcRowReads(12, 0);
+  const bool pentoro_scratched = PcRowReads(card::Pentoro, 0);
   for (int f = 1; f <= 6; ++f) {
     single& n = count[static_cast<std::size_t>(f)];
-    const bool used = !RowEmpty(f);
+    const bool used = !RowEmpty(card::UpperRow(f));
     // A face already scored above may still be worth keeping for a lower box.
     const bool protect = s_.UpperFull == 1 ||
                          (s_.RollCount == 1 && n > 2 && !pentoro_scratched && used) ||
                          (s_.RollCount == 2 && n == 4 && !pentoro_scratched && used) ||
-                         (RowEmpty(12) && s_.RoundNumber == 13);
+                         (RowEmpty(card::Pentoro) && s_.RoundNumber == 13);
     if (!protect) {
-      if (!RowEmpty(8) && !RowEmpty(7) && used) n = 0;
+      if (!RowEmpty(card::FourOfAKind) && !RowEmpty(card::ThreeOfAKind) && used) n = 0;
       if (n < 3 && f < 3 && used) n = 0;
       if (n == 1 && used) n = 0;
     }
     if (s_.KindsDone == 1 && s_.UpperFull == 0 && used) n = 0;
     if (s_.RollCount == 3 && used) n = 0;
-    if ((!RowEmpty(static_cast<int>(pc_eval_.BestFace)) || s_.RollCount == 1) &&
+    if ((!RowEmpty(card::UpperRow(static_cast<int>(pc_eval_.BestFace))) || s_.RollCount == 1) &&
         n == s_.BestCount) {
       s_.BestCount = n;
       pc_eval_.BestFace = static_cast<single>(f);
@@ -165,18 +168,18 @@ bool Game::PcUpperSection() {
       s_.TrackRuns = 0;
       s_.BestRunMark = 3;
     };
-    if (RowEmpty(11) && plan) {
+    if (RowEmpty(card::LargeStraight) && plan) {
       s_.UpperFull = 0, s_.KindsDone = 0;
       straight_plan();
       PcRoll();
       return true;
     }
-    if (RowEmpty(9) && plan) {
+    if (RowEmpty(card::FullHouse) && plan) {
       s_.UpperFull = 0, s_.KindsDone = 0;
       FullHousePlan();
       return true;
     }
-    if (RowEmpty(10) && plan) {
+    if (RowEmpty(card::SmallStraight) && plan) {
       s_.UpperFull = 0, s_.KindsDone = 0;
       straight_plan();
       PcRoll();
@@ -184,7 +187,7 @@ bool Game::PcUpperSection() {
     }
   }
 
-  if (RowEmpty(13) && s_.RoundNumber == 13 && s_.RollCount < 3) {
+  if (RowEmpty(card::Chance) && s_.RoundNumber == 13 && s_.RollCount < 3) {
     for (s_.PcDie = 1; s_.PcDie <= 5; s_.PcDie = s_.PcDie + 1) {
       const int i = static_cast<int>(s_.PcDie);
       if (s_.DieValue[static_cast<std::size_t>(i)] < 4) PcMarkDie(i);
@@ -194,8 +197,8 @@ bool Game::PcUpperSection() {
   }
 
   if (s_.BestCount != 5 && s_.RollCount < 3) {
-    const bool throw_all =
-        s_.UpperFull == 0 && s_.KindsDone == 1 && !RowEmpty(best) && s_.BestCount < 2;
+    const bool throw_all = s_.UpperFull == 0 && s_.KindsDone == 1 &&
+                           !RowEmpty(card::UpperRow(best)) && s_.BestCount < 2;
     for (s_.PcDie = 1; s_.PcDie <= 5; s_.PcDie = s_.PcDie + 1) {
       const int i = static_cast<int>(s_.PcDie);
       if (s_.DieValue[static_cast<std::size_t>(i)] != best || throw_all) PcMarkDie(i);
@@ -206,8 +209,8 @@ bool Game::PcUpperSection() {
 
   // Five alike with rolls left (the Pentoro row scratched, the kinds and the full house used):
   // no roll can better them, so they go into their upper row now, as after the third roll.
-  if (s_.BestCount == 5 && s_.RollCount < 3 && RowEmpty(best)) {
-    PcWriteRow(best, static_cast<single>(5 * best));
+  if (s_.BestCount == 5 && s_.RollCount < 3 && RowEmpty(card::UpperRow(best))) {
+    PcWriteRow(card::UpperRow(best), static_cast<single>(5 * best));
     PcScoreAndEnd();
     return true;
   }

@@ -34,7 +34,7 @@ void Game::PickRemark() {
 
 text Game::RemarkText(int pick, int named_player) const {
   if (pick >= 1 && pick <= 15) return kFixedRemarks[pick - 1];
-  const text name = TrimRight(s_.ScoreCard[static_cast<std::size_t>(named_player)][0]);
+  const text name = TrimRight(s_.ScoreCard[static_cast<std::size_t>(named_player)][card::Name]);
   text words;
   switch (pick) {
     case 16:

@@ -8,14 +8,6 @@
 
 namespace pentoro {
 
-namespace {
-
-bool Is(const text& key, const char* a, const char* b = nullptr, const char* c = nullptr) {
-  return key == a || (b && key == b) || (c && key == c);
-}
-
-}  // namespace
-
 void Game::EndOfGame() {
   FindLeader();
 
@@ -27,7 +19,7 @@ void Game::EndOfGame() {
       Pause(1.5);
     }
     loop_.TieTotal = 0;
-  } else if (s_.ScoreCard[1][0] == PcName) {
+  } else if (s_.ScoreCard[1][card::Name] == PcName) {
     Pause(1);
   }
 
@@ -72,14 +64,14 @@ void Game::EndOfGame() {
 void Game::FindLeader() {
   const int count = static_cast<int>(s_.PlayerCount);
   auto total = [&](int p) {
-    return static_cast<single>(Val(s_.ScoreCard[static_cast<std::size_t>(p)][16]));
+    return static_cast<single>(Val(s_.ScoreCard[static_cast<std::size_t>(p)][card::GrandTotal]));
   };
   for (int q = 1; q <= count; ++q) {
     if (loop_.BestTotal == total(q)) loop_.TieTotal = loop_.BestTotal;
     for (int j = 1; j <= count; ++j) {
       if (total(q) >= total(j) && total(q) > loop_.BestTotal) {
         loop_.BestTotal = total(q);
-        s_.WinnerName = s_.ScoreCard[static_cast<std::size_t>(q)][0];
+        s_.WinnerName = s_.ScoreCard[static_cast<std::size_t>(q)][card::Name];
       }
     }
   }
@@ -124,7 +116,8 @@ void Game::AskSamePlayers() {
     if (Is(s_.AgainAnswer, "Y", "y")) {
       const auto count = static_cast<std::size_t>(s_.PlayerCount);
       for (std::size_t p = 1; p <= count; ++p)
-        for (std::size_t row = 1; row <= 20; ++row) s_.ScoreCard[p][row] = EmptyCell;
+        for (std::size_t row = card::Aces; row <= card::LastRow; ++row)
+          s_.ScoreCard[p][row] = EmptyCell;
       return;
     }
     if (Is(s_.AgainAnswer, "N", "n")) return;

@@ -28,6 +28,10 @@ text NumberText(double value);
 text PadRight(const text& t, std::size_t width);
 text PadLeft(const text& t, std::size_t width);
 text TrimRight(const text& t);
+// The key read is one of the texts `a`, `b` and `c` (the later ones may be left out).
+inline bool Is(const text& key, const char* a, const char* b = nullptr, const char* c = nullptr) {
+  return key == a || (b && key == b) || (c && key == c);
+}
 
 // A move of a turn: throw these dice (1..5) again, write this card row, take back the latest
 // full re-roll, or take back the score just written. The advisor chooses the computer's moves
@@ -71,6 +75,9 @@ class Game {
   void DispatchCommand();
   void ConfirmQuit();
   void PollMouse();
+  // Reads the pointer into MouseX, MouseY and MouseButtons; true for a press that
+  // ClickLatch has not seen yet (the latch opens again once every button is up).
+  bool PointerPressed();
   void MapClick();
   // game/Dice.cpp
   void DrawFace();

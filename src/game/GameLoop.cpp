@@ -4,14 +4,6 @@
 
 namespace pentoro {
 
-namespace {
-
-bool Is(const text& key, const char* a, const char* b = nullptr, const char* c = nullptr) {
-  return key == a || (b && key == b) || (c && key == c);
-}
-
-}  // namespace
-
 void Game::GameLoop() {
   loop_ = GameLoopLocals{};
   if (s_.MouseOn == 1) pc_.MouseReset();  // again, quietly: this also hides the pointer
@@ -37,7 +29,7 @@ void Game::GameLoop() {
 
 void Game::OneTurn() {
   const auto player = static_cast<std::size_t>(s_.CurrentPlayer);
-  for (s_.CardRow = 1; s_.CardRow <= 20; s_.CardRow = s_.CardRow + 1) {
+  for (s_.CardRow = card::Aces; s_.CardRow <= card::LastRow; s_.CardRow = s_.CardRow + 1) {
     const auto row = static_cast<std::size_t>(s_.CardRow);
     s_.TurnCard[row] = s_.ScoreCard[player][row];
   }
@@ -62,7 +54,7 @@ void Game::OneTurn() {
   SetTextColor(13);
   PrintAt(5, 29, "Player  ");
   SetTextColor(14);
-  pc_.Print(s_.ScoreCard[player][0], true);
+  pc_.Print(s_.ScoreCard[player][card::Name], true);
   SetTextColor(2);
 
   for (;;) {
@@ -72,7 +64,7 @@ void Game::OneTurn() {
       EndOfGame();
       return;
     }
-    if (s_.PlayerCount != 1 && s_.ScoreCard[2][0] != PcName && s_.MouseResume == 1) {
+    if (s_.PlayerCount != 1 && s_.ScoreCard[2][card::Name] != PcName && s_.MouseResume == 1) {
       s_.MouseResume = 0;
       s_.MouseOn = 1;
     }
@@ -82,7 +74,8 @@ void Game::OneTurn() {
       s_.FinalPass = 1;  // one more refresh of the standings with the final totals
       continue;
     }
-    for (int row = 1; row <= 20; ++row) s_.TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+    for (int row = card::Aces; row <= card::LastRow; ++row)
+      s_.TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
     DrawCardValues();
     return;
   }
@@ -100,11 +93,11 @@ void Game::StandingsRefresh(bool first_turn) {
     if (count > 3) Box(164, 166, 274, loop_.RightBottom - 2, s_.FillCyan);
   }
   for (int p = 1; p <= count; ++p) {
-    text& total = s_.ScoreCard[static_cast<std::size_t>(p)][16];
+    text& total = s_.ScoreCard[static_cast<std::size_t>(p)][card::GrandTotal];
     // Blanks go after the number, so that the card's field never keeps digits of a longer
     // total printed before it.
     if (total.size() < 5) total = PadRight(total, 5);
-    const text& name = s_.ScoreCard[static_cast<std::size_t>(p)][0];
+    const text& name = s_.ScoreCard[static_cast<std::size_t>(p)][card::Name];
     const int row = p <= 3 ? 12 + p : 9 + p;
     const int column = p <= 3 ? 6 : 22;
     PrintAt(row, column, " " + name);
@@ -130,10 +123,11 @@ void Game::WaitForNext() {
     // After the score: draw the card, write it back.
     DrawCardValues();
     const auto player = static_cast<std::size_t>(s_.CurrentPlayer);
-    for (std::size_t row = 1; row <= 20; ++row) s_.ScoreCard[player][row] = s_.TurnCard[row];
+    for (std::size_t row = card::Aces; row <= card::LastRow; ++row)
+      s_.ScoreCard[player][row] = s_.TurnCard[row];
     if (s_.TurnEndKey == "q") DrawCardValues();
 
-    if (s_.ScoreCard[player][0] == PcName) {
+    if (s_.ScoreCard[player][card::Name] == PcName) {
       Pause(s_.PcDelay * 2);
       s_.TurnEndKey = "N";
       BlankAllDice();

@@ -137,6 +137,35 @@ using text = std::string;
   SCALAR(single, SpeedCursorColumn)              \
   SCALAR(single, SpeedCursorRow)
 
+// The rows of a score card: the second index of ScoreCard and the index of TurnCard. Rows 1 to
+// 13 are the boxes a score goes into; 14 to 19 are the rows the game derives; 20 is never used.
+namespace card {
+inline constexpr int Name =
+    0;  // ScoreCard's row 0 holds the player's name; TurnCard's row 0 stays empty
+inline constexpr int Aces = 1;
+inline constexpr int Twos = 2;
+inline constexpr int Threes = 3;
+inline constexpr int Fours = 4;
+inline constexpr int Fives = 5;
+inline constexpr int Sixes = 6;
+inline constexpr int ThreeOfAKind = 7;
+inline constexpr int FourOfAKind = 8;
+inline constexpr int FullHouse = 9;
+inline constexpr int SmallStraight = 10;
+inline constexpr int LargeStraight = 11;
+inline constexpr int Pentoro = 12;  // five of a kind
+inline constexpr int Chance = 13;
+inline constexpr int BonusPentoro = 14;  // 100 for each further five of a kind
+inline constexpr int LowerTotal = 15;    // rows ThreeOfAKind to BonusPentoro
+inline constexpr int GrandTotal = 16;    // LowerTotal + SubTotal
+inline constexpr int UpperTotal = 17;    // rows Aces to Sixes
+inline constexpr int UpperBonus = 18;    // 35 once UpperTotal reaches 63
+inline constexpr int SubTotal = 19;      // UpperTotal + UpperBonus
+inline constexpr int LastRow = 20;       // the last row copied between ScoreCard and TurnCard
+// The upper box that counts the dice showing `face` (1 to 6).
+constexpr int UpperRow(int face) { return Aces - 1 + face; }
+}  // namespace card
+
 struct GameState {
 #define PENTORO_SCALAR(type, name) type name{};
 #define PENTORO_ARRAY(type, name, upper) std::array<type, (upper) + 1> name{};

@@ -31,7 +31,7 @@ void Game::PlayerSetup() {
 
   const int count = static_cast<int>(s_.PlayerCount);
   for (s_.EntryPlayer = 1; s_.EntryPlayer <= count; ++s_.EntryPlayer) {
-    text& name = s_.ScoreCard[static_cast<std::size_t>(s_.EntryPlayer)][0];
+    text& name = s_.ScoreCard[static_cast<std::size_t>(s_.EntryPlayer)][card::Name];
     bool accepted = false;
     while (!accepted) {
       // Start (or restart, after Escape) the entry of this player.
@@ -73,12 +73,12 @@ void Game::PlayerSetup() {
         if (static_cast<unsigned char>(name[i]) < 96) name[i] = static_cast<char>(name[i] + 32);
     }
     name = PadRight(name, 6);
-    for (int r = 1; r <= 20; ++r)
+    for (int r = card::Aces; r <= card::LastRow; ++r)
       s_.ScoreCard[static_cast<std::size_t>(s_.EntryPlayer)][r] = EmptyCell;
   }
   s_.EntryPlayer = 0;
 
-  if (s_.ScoreCard[1][0] != PcName && s_.PlayerCount < 6) {
+  if (s_.ScoreCard[1][card::Name] != PcName && s_.PlayerCount < 6) {
     Box(185, 166, 228, 183, s_.FillDark);
     Box(184, 166, 187, 183, s_.FillCyan);
     SetTextColor(11);
@@ -89,7 +89,8 @@ void Game::PlayerSetup() {
         s_.PlayerCount = s_.PlayerCount + 1;
         auto& card = s_.ScoreCard[static_cast<std::size_t>(s_.PlayerCount)];
         card[0] = PcName;
-        for (int r = 1; r <= 20; ++r) card[static_cast<std::size_t>(r)] = EmptyCell;
+        for (int r = card::Aces; r <= card::LastRow; ++r)
+          card[static_cast<std::size_t>(r)] = EmptyCell;
         break;
       }
       if (key == "N" || key == "n") break;

@@ -65,7 +65,9 @@ void Game::SetUpDisplay() {
 void Game::ArmKeyTraps() {
   // Alt+Space under the four states of Caps Lock and Num Lock: Alt, Alt+Num, Alt+Caps,
   // Alt+Caps+Num.
-  constexpr int kAltSpaceFlags[] = {8, 40, 72, 104};
+  using namespace keyflag;
+  constexpr int kAltSpaceFlags[] = {kAlt, kAlt | kNumLock, kAlt | kCapsLock,
+                                    kAlt | kCapsLock | kNumLock};
   for (int i = 0; i < 4; ++i) pc_.DefineUserKey(15 + i, kAltSpaceFlags[i], scan::kSpace);
   for (int n = 1; n <= 5; ++n) pc_.EnableKeyTrap(n);
   for (int n = 15; n <= 18; ++n) pc_.EnableKeyTrap(n);

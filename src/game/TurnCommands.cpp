@@ -3,17 +3,9 @@
 
 namespace pentoro {
 
-namespace {
-
-bool Is(const text& key, const char* a, const char* b = nullptr, const char* c = nullptr) {
-  return key == a || (b && key == b) || (c && key == c);
-}
-
-}  // namespace
-
 void Game::TurnInput() {
   for (;;) {
-    if (s_.ScoreCard[static_cast<std::size_t>(s_.CurrentPlayer)][0] == PcName) {
+    if (s_.ScoreCard[static_cast<std::size_t>(s_.CurrentPlayer)][card::Name] == PcName) {
       ComputerTurn();
       return;
     }
@@ -158,15 +150,20 @@ void Game::ConfirmQuit() {
 
 void Game::PollMouse() {
   if (s_.PcPlaying == 1 || s_.MouseOn != 1) return;
+  if (PointerPressed()) MapClick();
+}
+
+bool Game::PointerPressed() {
   const PointerState state = pc_.MouseState();
   s_.MouseButtons = static_cast<integer>(state.buttons);
   s_.MouseX = static_cast<integer>(state.x);
   s_.MouseY = static_cast<integer>(state.y);
   if (s_.MouseButtons != 0 && s_.ClickLatch != 1) {
     s_.ClickLatch = 1;
-    MapClick();
+    return true;
   }
   if (s_.MouseButtons == 0) s_.ClickLatch = 0;
+  return false;
 }
 
 void Game::MapClick() {

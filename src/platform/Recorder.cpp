@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Framebuffer.h"
+#include "platform/ScriptWords.h"
 
 namespace pentoro {
 
@@ -13,76 +14,13 @@ namespace {
 // A line of the file is broken after an Enter, or once it is this long.
 constexpr int kLineLength = 72;
 
-// Seconds rounded to milliseconds, in the shortest form: 2, 0.15, 1.234.
-std::string Seconds(double seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
-
-const char* ExtendedName(int scan_code) {
-  switch (scan_code) {
-    case scan::kUp:
-      return "Up";
-    case scan::kDown:
-      return "Down";
-    case scan::kLeft:
-      return "Left";
-    case scan::kRight:
-      return "Right";
-    case scan::kHome:
-      return "Home";
-    case scan::kEnd:
-      return "End";
-    case scan::kPgUp:
-      return "PgUp";
-    case scan::kPgDn:
-      return "PgDn";
-    case scan::kIns:
-      return "Ins";
-    case scan::kDel:
-      return "Del";
-    case scan::kF11:
-      return "F11";
-    case scan::kF12:
-      return "F12";
-    case scan::kSpace:
-      return "Alt+Space";
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
 
 std::string Recorder::KeyToken(const std::string& text) {
-  if (text.size() == 2 && text[0] == '\0') {
-    const int code = static_cast<unsigned char>(text[1]);
-    if (code >= scan::kF1 && code <= scan::kF10) return "<F" + std::to_string(code - 58) + ">";
-    const char* name = ExtendedName(code);
-    return name ? std::string("<") + name + ">" : std::string();
-  }
+  if (const ScriptKeyName* named = FindScriptKeyByText(text))
+    return std::string("<") + named->name + ">";
   if (text.size() != 1) return {};
   const auto c = static_cast<unsigned char>(text[0]);
-  switch (c) {
-    case '\r':
-      return "<Enter>";
-    case 0x1B:
-      return "<Esc>";
-    case '\b':
-      return "<Bksp>";
-    case '\t':
-      return "<Tab>";
-    case ' ':
-      return "<Space>";
-    case '<':
-      return "<lt>";
-    default:
-      break;
-  }
   if (c >= 1 && c <= 26) return std::string("<Ctrl+") + static_cast<char>('A' + c - 1) + ">";
   if (c > ' ' && c < 0x7F) return std::string(1, static_cast<char>(c));
   // Beyond ASCII the script reads UTF-8 and types the code page 437 byte it maps to; a byte
@@ -158,7 +96,7 @@ void Recorder::Input(const std::string& token, double seconds) {
   if (finished_) return;
   CommitSegment();
   const double gap = seconds - last_input_seconds_;
-  if (gap >= kMinWaitSeconds) segment_input_ = "<wait " + Seconds(gap) + ">";
+  if (gap >= kMinWaitSeconds) segment_input_ = "<wait " + ShortDecimal(gap) + ">";
   segment_input_ += token;
   last_input_seconds_ = seconds;
   WriteSegment();
@@ -192,7 +130,7 @@ void Recorder::Finish(double seconds) {
   CommitSegment();
   std::string tail;
   if (seconds - last_input_seconds_ >= kMinWaitSeconds)
-    tail = "<wait " + Seconds(seconds - last_input_seconds_) + ">";
+    tail = "<wait " + ShortDecimal(seconds - last_input_seconds_) + ">";
   if (seekable_ && std::fseek(file_, segment_at_, SEEK_SET) != 0) seekable_ = false;
   Write(tail + "\n");
   finished_ = true;

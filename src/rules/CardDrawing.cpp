@@ -14,25 +14,25 @@ struct CardLine {
 
 // Top to bottom: the upper section, then the lower section.
 constexpr CardLine kCardLines[] = {
-    {1, 3, 6, " 1", " = Aces   ", 3, 22},
-    {2, 4, 6, " 2", " = Twos   ", 4, 22},
-    {3, 5, 6, " 3", " = Threes ", 5, 22},
-    {4, 6, 6, " 4", " = Fours  ", 6, 22},
-    {5, 7, 6, " 5", " = Fives  ", 7, 22},
-    {6, 8, 6, " 6", " = Sixes  ", 8, 22},
-    {17, 9, 6, nullptr, " Upper total", 9, 22},
-    {18, 10, 6, nullptr, " Bonus      ", 10, 22},
-    {19, 11, 6, nullptr, " Sub total  ", 11, 22},
-    {7, 3, 46, " T", "hree of a kind", 3, 67},
-    {8, 4, 46, " F", "our of a kind ", 4, 67},
-    {9, 5, 46, " H", "ouse          ", 5, 67},
-    {10, 6, 46, " S", "mall straight ", 6, 67},
-    {11, 7, 46, " L", "arge straight ", 7, 67},
-    {12, 8, 46, " P", "entoro        ", 8, 67},
-    {13, 9, 46, " C", "hance         ", 9, 67},
-    {14, 11, 46, nullptr, " Bonus Pentoro  ", 11, 67},
-    {15, 12, 46, nullptr, " Lower total    ", 12, 67},
-    {16, 14, 46, nullptr, " Grand total    ", 14, 67},
+    {card::Aces, 3, 6, " 1", " = Aces   ", 3, 22},
+    {card::Twos, 4, 6, " 2", " = Twos   ", 4, 22},
+    {card::Threes, 5, 6, " 3", " = Threes ", 5, 22},
+    {card::Fours, 6, 6, " 4", " = Fours  ", 6, 22},
+    {card::Fives, 7, 6, " 5", " = Fives  ", 7, 22},
+    {card::Sixes, 8, 6, " 6", " = Sixes  ", 8, 22},
+    {card::UpperTotal, 9, 6, nullptr, " Upper total", 9, 22},
+    {card::UpperBonus, 10, 6, nullptr, " Bonus      ", 10, 22},
+    {card::SubTotal, 11, 6, nullptr, " Sub total  ", 11, 22},
+    {card::ThreeOfAKind, 3, 46, " T", "hree of a kind", 3, 67},
+    {card::FourOfAKind, 4, 46, " F", "our of a kind ", 4, 67},
+    {card::FullHouse, 5, 46, " H", "ouse          ", 5, 67},
+    {card::SmallStraight, 6, 46, " S", "mall straight ", 6, 67},
+    {card::LargeStraight, 7, 46, " L", "arge straight ", 7, 67},
+    {card::Pentoro, 8, 46, " P", "entoro        ", 8, 67},
+    {card::Chance, 9, 46, " C", "hance         ", 9, 67},
+    {card::BonusPentoro, 11, 46, nullptr, " Bonus Pentoro  ", 11, 67},
+    {card::LowerTotal, 12, 46, nullptr, " Lower total    ", 12, 67},
+    {card::GrandTotal, 14, 46, nullptr, " Grand total    ", 14, 67},
 };
 
 struct Panel {
@@ -77,24 +77,24 @@ void Game::DrawCardValues() {
     SetTextColor(2);
     return;
   }
-  for (int row = 1; row <= 6; ++row) {
+  for (int row = card::Aces; row <= card::Sixes; ++row) {
     SetTextColor(15);
-    PrintAt(row + 2, 22, s_.TurnCard[static_cast<std::size_t>(row)], true);
+    PrintAt(row - card::Aces + 3, 22, s_.TurnCard[static_cast<std::size_t>(row)], true);
   }
-  for (int row = 17; row <= 19; ++row) {
+  for (int row = card::UpperTotal; row <= card::SubTotal; ++row) {
     SetTextColor(15);
-    PrintAt(row - 8, 22, s_.TurnCard[static_cast<std::size_t>(row)], true);
+    PrintAt(row - card::UpperTotal + 9, 22, s_.TurnCard[static_cast<std::size_t>(row)], true);
   }
-  for (int row = 7; row <= 13; ++row) {
+  for (int row = card::ThreeOfAKind; row <= card::Chance; ++row) {
     SetTextColor(15);
-    PrintAt(row - 4, 67, s_.TurnCard[static_cast<std::size_t>(row)], true);
+    PrintAt(row - card::ThreeOfAKind + 3, 67, s_.TurnCard[static_cast<std::size_t>(row)], true);
   }
   SetTextColor(15);
-  PrintAt(11, 67, s_.TurnCard[14], true);
+  PrintAt(11, 67, s_.TurnCard[card::BonusPentoro], true);
   SetTextColor(15);
-  PrintAt(12, 67, s_.TurnCard[15], true);
+  PrintAt(12, 67, s_.TurnCard[card::LowerTotal], true);
   SetTextColor(15);
-  PrintAt(14, 67, s_.TurnCard[16], true);
+  PrintAt(14, 67, s_.TurnCard[card::GrandTotal], true);
   SetTextColor(2);
 }
 
@@ -113,7 +113,8 @@ void Game::ClearMessageField() {
     Box(220, 13, 340, 29, s_.FillDark);
     Box(220, 13, 340, 16, s_.FillBlue);
   }
-  if (s_.MessagesOn == 1 && s_.ScoreCard[static_cast<std::size_t>(s_.CurrentPlayer)][0] == PcName)
+  if (s_.MessagesOn == 1 &&
+      s_.ScoreCard[static_cast<std::size_t>(s_.CurrentPlayer)][card::Name] == PcName)
     Box(220, 82, 340, 99, s_.FillDark);
 }
 

@@ -71,9 +71,9 @@ void Game::UpdateHighScores() {
   for (std::size_t p = 1; p <= count; ++p) {
     // The standings pad the card's total with blanks after it; the file holds the number's
     // text, right-aligned where it is a score or a sum.
-    const text total = TrimRight(s_.ScoreCard[p][16]);
-    EnterTopScore(s_.ScoreCard[p][0], total);
-    EnterPlayerStats(s_.ScoreCard[p][0], total);
+    const text total = TrimRight(s_.ScoreCard[p][card::GrandTotal]);
+    EnterTopScore(s_.ScoreCard[p][card::Name], total);
+    EnterPlayerStats(s_.ScoreCard[p][card::Name], total);
   }
   const bool new_high = s_.HighScoreNew[1] == 1;
   DrawHighScoreList();

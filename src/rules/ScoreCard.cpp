@@ -45,23 +45,24 @@ text TrimRight(const text& t) {
 }
 
 void Game::UpdateTotals() {
-  auto& card = s_.TurnCard;
+  auto& cells = s_.TurnCard;
   auto value = [&](int row) {
-    return static_cast<single>(Val(card[static_cast<std::size_t>(row)]));
+    return static_cast<single>(Val(cells[static_cast<std::size_t>(row)]));
   };
-  auto write = [&](int row, single v) { card[static_cast<std::size_t>(row)] = NumberText(v); };
+  auto write = [&](int row, single v) { cells[static_cast<std::size_t>(row)] = NumberText(v); };
 
   single lower = 0;
-  for (int row = 7; row <= 14; ++row) lower += value(row);
-  write(15, lower);
+  for (int row = card::ThreeOfAKind; row <= card::BonusPentoro; ++row) lower += value(row);
+  write(card::LowerTotal, lower);
   single upper = 0;
-  for (int row = 1; row <= 6; ++row) upper += value(row);
-  write(17, upper);
-  card[18] = upper >= 63 ? " 35" : " 0";
-  write(19, upper + value(18));
-  write(16, value(15) + value(19));
-  for (int row = 14; row <= 19; ++row)
-    if (value(row) == 0) card[static_cast<std::size_t>(row)] = EmptyCell;
+  for (int row = card::Aces; row <= card::Sixes; ++row) upper += value(row);
+  write(card::UpperTotal, upper);
+  cells[card::UpperBonus] = upper >= 63 ? " 35" : " 0";
+  write(card::SubTotal, upper + value(card::UpperBonus));
+  write(card::GrandTotal, value(card::LowerTotal) + value(card::SubTotal));
+  // An unearned bonus and a zero total show blank.
+  for (int row = card::BonusPentoro; row <= card::SubTotal; ++row)
+    if (value(row) == 0) cells[static_cast<std::size_t>(row)] = EmptyCell;
 }
 
 }  // namespace pentoro

@@ -12,16 +12,19 @@ struct LowerCode {
 };
 
 constexpr LowerCode kLowerCodes[] = {
-    {'T', 7, &Game::ScoreThreeOfAKind}, {'F', 8, &Game::ScoreFourOfAKind},
-    {'H', 9, &Game::ScoreFullHouse},    {'S', 10, &Game::ScoreStraight},
-    {'L', 11, &Game::ScoreStraight},    {'P', 12, &Game::ScorePentoro},
-    {'C', 13, &Game::ScoreChance},
+    {'T', card::ThreeOfAKind, &Game::ScoreThreeOfAKind},
+    {'F', card::FourOfAKind, &Game::ScoreFourOfAKind},
+    {'H', card::FullHouse, &Game::ScoreFullHouse},
+    {'S', card::SmallStraight, &Game::ScoreStraight},
+    {'L', card::LargeStraight, &Game::ScoreStraight},
+    {'P', card::Pentoro, &Game::ScorePentoro},
+    {'C', card::Chance, &Game::ScoreChance},
 };
 
 // The card row a score code names, or 0.
 int CodeRow(const text& key) {
   if (key.size() != 1) return 0;
-  if (key[0] >= '1' && key[0] <= '6') return key[0] - '0';
+  if (key[0] >= '1' && key[0] <= '6') return card::UpperRow(key[0] - '0');
   for (const LowerCode& code : kLowerCodes)
     if (key[0] == code.letter || key[0] == code.letter + ('a' - 'A')) return code.row;
   return 0;
@@ -42,12 +45,12 @@ void Game::EnterScore() {
 
   const text key = s_.CodeKey;
   const int row = CodeRow(key);
-  if (row >= 1 && row <= 6) {
+  if (row >= card::Aces && row <= card::Sixes) {
     if (!RowEmpty(row)) {
       ShowBoxFull();
       s_.MessagePending = 1;
     } else {
-      s_.UpperFace = static_cast<single>(row);
+      s_.UpperFace = static_cast<single>(row - card::Aces + 1);
       CountUpperFace();
       s_.TurnCard[static_cast<std::size_t>(row)] = NumberText(s_.UpperScore);
       UpdateTotals();

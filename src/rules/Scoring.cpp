@@ -24,8 +24,9 @@ int Game::DiceSum() const {
 }
 
 bool Game::JokerRefused() {
-  if (s_.PcPlaying == 1 || !FiveAlike() || RowValue(12) != 50 || RowEmpty(12)) return false;
-  if (!RowEmpty(s_.DieValue[1])) return false;
+  if (s_.PcPlaying == 1 || !FiveAlike() || RowValue(card::Pentoro) != 50 || RowEmpty(card::Pentoro))
+    return false;
+  if (!RowEmpty(card::UpperRow(s_.DieValue[1]))) return false;
   s_.IllegalMove = 1;
   s_.ScoreDone = 0;
   return true;
@@ -33,7 +34,7 @@ bool Game::JokerRefused() {
 
 void Game::CountUpperFace() {
   const int face = static_cast<int>(s_.UpperFace);
-  if (s_.PcPlaying == 1 || (face >= 1 && face <= 6 && RowEmpty(face))) {
+  if (s_.PcPlaying == 1 || (face >= 1 && face <= 6 && RowEmpty(card::UpperRow(face)))) {
     int count = 0;
     for (int i = 1; i <= 5; ++i) count += s_.DieValue[static_cast<std::size_t>(i)] == face;
     s_.UpperScore = static_cast<single>(face * count);
@@ -57,7 +58,7 @@ void Game::ScoreThreeOfAKind() {
   if (alike(3, 4, 5)) found = 1;
   if (found == 1 && s_.TripleFace == 0) s_.TripleFace = d[3];
   if (JokerRefused()) return;
-  s_.TurnCard[7] = found == 1 ? NumberText(DiceSum()) : " 0";
+  s_.TurnCard[card::ThreeOfAKind] = found == 1 ? NumberText(DiceSum()) : " 0";
 }
 
 void Game::ScoreFourOfAKind() {
@@ -73,7 +74,7 @@ void Game::ScoreFourOfAKind() {
   if (found == 1 && s_.QuadFace == 0) s_.QuadFace = d[1];
   if (alike(2, 3, 4, 5)) found = 1;
   if (found == 1 && s_.QuadFace == 0) s_.QuadFace = d[2];
-  s_.TurnCard[8] = found == 1 ? NumberText(DiceSum()) : " 0";
+  s_.TurnCard[card::FourOfAKind] = found == 1 ? NumberText(DiceSum()) : " 0";
 }
 
 void Game::ScoreFullHouse() {
@@ -87,7 +88,7 @@ void Game::ScoreFullHouse() {
         die(split[3]) == die(split[4]))
       matched = true;
   if (JokerRefused()) return;
-  s_.TurnCard[9] = matched ? " 25" : " 0";
+  s_.TurnCard[card::FullHouse] = matched ? " 25" : " 0";
 }
 
 void Game::ScoreStraight() {
@@ -109,8 +110,9 @@ void Game::ScoreStraight() {
       e = match ? 1 : e + 1;
     }
   }
-  if (s_.PcPlaying != 1 && FiveAlike() && RowValue(12) == 50 && !RowEmpty(12)) {
-    if (RowEmpty(s_.DieValue[1])) {
+  if (s_.PcPlaying != 1 && FiveAlike() && RowValue(card::Pentoro) == 50 &&
+      !RowEmpty(card::Pentoro)) {
+    if (RowEmpty(card::UpperRow(s_.DieValue[1]))) {
       s_.IllegalMove = 1;
       s_.ScoreDone = 0;
       return;
@@ -118,17 +120,17 @@ void Game::ScoreStraight() {
     if (large_code) large = 1;
     if (small_code) small = 1;
   }
-  if (large_code && large == 0) s_.TurnCard[11] = " 0";
-  if (small_code && small == 0) s_.TurnCard[10] = " 0";
+  if (large_code && large == 0) s_.TurnCard[card::LargeStraight] = " 0";
+  if (small_code && small == 0) s_.TurnCard[card::SmallStraight] = " 0";
   if (large == 1) {
-    s_.TurnCard[11] = " 40";
+    s_.TurnCard[card::LargeStraight] = " 40";
   } else if (small == 1) {
-    s_.TurnCard[10] = " 30";
+    s_.TurnCard[card::SmallStraight] = " 30";
   }
 }
 
-void Game::ScorePentoro() { s_.TurnCard[12] = FiveAlike() ? " 50" : " 0"; }
+void Game::ScorePentoro() { s_.TurnCard[card::Pentoro] = FiveAlike() ? " 50" : " 0"; }
 
-void Game::ScoreChance() { s_.TurnCard[13] = NumberText(DiceSum()); }
+void Game::ScoreChance() { s_.TurnCard[card::Chance] = NumberText(DiceSum()); }
 
 }  // namespace pentoro

@@ -32,7 +32,8 @@ void Game::ShowBanner() {
   }
   SetTextColor(2);
   ClearMessageField();
-  if (RowValue(12) == 50 && !RowEmpty(12)) s_.TurnCard[14] = NumberText(RowValue(14) + 100);
+  if (RowValue(card::Pentoro) == 50 && !RowEmpty(card::Pentoro))
+    s_.TurnCard[card::BonusPentoro] = NumberText(RowValue(card::BonusPentoro) + 100);
   s_.BannerUp = 0;
 }
 

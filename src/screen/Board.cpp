@@ -31,7 +31,8 @@ void Game::DrawBoard() {
     pc_.Screen(2);
   }
   pc_.Cls();
-  for (int row = 1; row <= 19; ++row) s_.TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+  for (int row = card::Aces; row <= card::SubTotal; ++row)
+    s_.TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
   DrawBoardPanels();
   DrawCardValues();
   DrawTitlePanel();

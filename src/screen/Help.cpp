@@ -160,17 +160,9 @@ void Game::HelpPageWait() {
     s_.HelpKey = pc_.InKey();
     // A click ends the page, but only that: on the help screen it is no command, score code
     // or answer for the board hidden behind it. While the computer plays only a key does.
-    if (s_.PcPlaying != 1 && s_.MouseOn == 1) {
-      const PointerState state = pc_.MouseState();
-      s_.MouseButtons = static_cast<integer>(state.buttons);
-      s_.MouseX = static_cast<integer>(state.x);
-      s_.MouseY = static_cast<integer>(state.y);
-      if (s_.MouseButtons != 0 && s_.ClickLatch != 1) {
-        s_.ClickLatch = 1;
-        if (s_.SoundOn == 1) pc_.Sound(800, 0.15);
-        s_.HelpKey = "Y";
-      }
-      if (s_.MouseButtons == 0) s_.ClickLatch = 0;
+    if (s_.PcPlaying != 1 && s_.MouseOn == 1 && PointerPressed()) {
+      if (s_.SoundOn == 1) pc_.Sound(800, 0.15);
+      s_.HelpKey = "Y";
     }
   } while (s_.HelpKey.empty());
   if (s_.MouseOn == 1) pc_.MouseHide();

@@ -16,7 +16,7 @@ void Game::RedrawBoard() {
   SetTextColor(15);
   // A cell written shorter than five characters is padded, so that every value prints over
   // its whole field.
-  for (int row = 1; row <= 20; ++row) {
+  for (int row = card::Aces; row <= card::LastRow; ++row) {
     text& cell = s_.TurnCard[static_cast<std::size_t>(row)];
     if (cell.size() < 5) cell = PadRight(cell, 5);
   }

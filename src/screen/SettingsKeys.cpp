@@ -46,7 +46,8 @@ void Game::StepSpeed() {
   s_.SpeedCursorColumn = static_cast<single>(pc_.CursorColumn());
   s_.SpeedCursorRow = static_cast<single>(pc_.CursorRow());
   // When the computer plays it is always the last player.
-  if (s_.PlayerCount == 0 || s_.ScoreCard[static_cast<std::size_t>(s_.PlayerCount)][0] != PcName)
+  if (s_.PlayerCount == 0 ||
+      s_.ScoreCard[static_cast<std::size_t>(s_.PlayerCount)][card::Name] != PcName)
     return;
   s_.SpeedLevel = s_.SpeedLevel + 1;
   if (s_.SpeedLevel > 6) s_.SpeedLevel = 0;

@@ -7,7 +7,11 @@
 #include <string_view>
 
 #include "Monkey.h"
+#include "game/GameState.h"
 #include "platform/Framebuffer.h"
+#include "support/Utf8.h"
+
+namespace card = pentoro::card;
 
 namespace monkey {
 
@@ -97,42 +101,46 @@ int CellValue(const std::string& cell) {
 void CheckCard(Faults& faults, const std::string& what, const std::vector<std::string>& cells,
                bool turn) {
   bool formed = true;
-  for (int row = 1; row <= 19; ++row) {
+  for (int row = card::Aces; row <= card::SubTotal; ++row) {
     const std::string& cell = cells[static_cast<std::size_t>(row)];
     if (!CellForm(cell, row)) {
       faults.Add("card cell: ", what, " row ", row, " holds ", Quoted(cell));
       formed = false;
     }
   }
-  const std::string& unused = cells[20];
+  const std::string& unused = cells[card::LastRow];
   if (unused != kEmptyCell && !(turn && unused.empty()))
     faults.Add("card cell: ", what, " row 20 holds ", Quoted(unused));
   if (!formed) return;
 
-  int v[20];
-  for (int row = 1; row <= 19; ++row) v[row] = CellValue(cells[static_cast<std::size_t>(row)]);
+  int v[card::LastRow];
+  for (int row = card::Aces; row <= card::SubTotal; ++row)
+    v[row] = CellValue(cells[static_cast<std::size_t>(row)]);
   int upper = 0, boxes_lower = 0;
-  for (int row = 1; row <= 6; ++row) upper += v[row];
-  for (int row = 7; row <= 13; ++row) boxes_lower += v[row];
+  for (int row = card::Aces; row <= card::Sixes; ++row) upper += v[row];
+  for (int row = card::ThreeOfAKind; row <= card::Chance; ++row) boxes_lower += v[row];
   const int bonus = upper >= 63 ? 35 : 0;
   auto expect = [&](int row, int value) {
     if (v[row] != value)
       faults.Add("totals: ", what, " row ", row, " reads ", v[row], ", the boxes give ", value);
   };
-  expect(17, upper);
-  expect(18, bonus);
-  expect(19, upper + bonus);
-  if (v[14] % 100 != 0) faults.Add("totals: ", what, " Bonus Pentoro ", v[14], " is no hundreds");
+  expect(card::UpperTotal, upper);
+  expect(card::UpperBonus, bonus);
+  expect(card::SubTotal, upper + bonus);
+  if (v[card::BonusPentoro] % 100 != 0)
+    faults.Add("totals: ", what, " Bonus Pentoro ", v[card::BonusPentoro], " is no hundreds");
   if (turn) {
-    const int credited = v[15] - boxes_lower;  // the part of the bonus the total knows of
-    if (credited < 0 || credited > v[14] || (v[14] - credited) % 100 != 0)
-      faults.Add("totals: ", what, " row 15 reads ", v[15], " with boxes ", boxes_lower,
-                 " and Bonus Pentoro ", v[14]);
+    const int credited =
+        v[card::LowerTotal] - boxes_lower;  // the part of the bonus the total knows of
+    if (credited < 0 || credited > v[card::BonusPentoro] ||
+        (v[card::BonusPentoro] - credited) % 100 != 0)
+      faults.Add("totals: ", what, " row 15 reads ", v[card::LowerTotal], " with boxes ",
+                 boxes_lower, " and Bonus Pentoro ", v[card::BonusPentoro]);
   } else {
-    expect(15, boxes_lower + v[14]);
+    expect(card::LowerTotal, boxes_lower + v[card::BonusPentoro]);
   }
-  expect(16, v[15] + v[19]);
-  for (int row = 14; row <= 19; ++row)
+  expect(card::GrandTotal, v[card::LowerTotal] + v[card::SubTotal]);
+  for (int row = card::BonusPentoro; row <= card::SubTotal; ++row)
     if (v[row] == 0 && cells[static_cast<std::size_t>(row)] != kEmptyCell)
       faults.Add("totals: ", what, " row ", row,
                  " is zero but not blank: ", Quoted(cells[static_cast<std::size_t>(row)]));
@@ -153,18 +161,6 @@ std::vector<std::string> Cells(const json& row, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
     cells.push_back(row.is_array() && i < row.size() ? TextOf(row[i]) : "?");
   return cells;
-}
-
-// Splits UTF-8 into its characters.
-std::vector<std::string> Characters(const std::string& s) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    out.push_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
 }
 
 }  // namespace
@@ -301,7 +297,8 @@ std::vector<std::string> CheckHighScoreFile(const std::optional<std::string>& be
   for (std::size_t n = 1; n <= kWrittenRecords; ++n) {
     const std::string file_record = pentoro::Cp437ToUtf8(
         std::string_view(*after).substr((n - 1) * kRecordBytes, kRecordBytes), false);
-    std::vector<std::string> chars = Characters(TextOf((*names)[n]) + TextOf((*tails)[n]));
+    std::vector<std::string> chars =
+        testing_support::Utf8Cells(TextOf((*names)[n]) + TextOf((*tails)[n]));
     chars.resize(kRecordBytes, " ");
     std::string expected;
     for (const std::string& c : chars) expected += c;

@@ -56,7 +56,8 @@ struct RunResult {
   std::vector<RunResult> others;   // of Case::others, in order (their `cnf` is unused)
 };
 
-// Runs `binary` headless on `c` in a new temporary directory, which is removed afterwards.
+// Runs `binary` headless on `c` in a new temporary directory, which is removed afterwards
+// (kept when it runs inside a test that has failed).
 RunResult Run(const std::string& binary, const Case& c, const RunOptions& options = {});
 
 // Everything wrong with a run, one line each; empty when the run kept every invariant.

@@ -1,22 +1,16 @@
 // Runs the game on one case in a directory of its own, and keeps, loads and shrinks cases.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "Monkey.h"
-
-extern char** environ;
+#include "support/Process.h"
+#include "support/ScratchDir.h"
 
 namespace monkey {
 
@@ -32,19 +26,6 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   return text.str();
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-fs::path NewDirectory() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pentoro-monkey-XXXXXX";
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed: " + templ);
-  return templ;
-}
-
 std::string FaultKind(const std::vector<std::string>& faults) {
   if (faults.empty()) return {};
   return faults.front().substr(0, faults.front().find(':'));
@@ -58,58 +39,26 @@ namespace {
 pid_t Launch(const std::string& binary, const Case& c, int k, const fs::path& dir,
              const RunOptions& options) {
   const std::string suffix = k == 0 ? "" : "-" + std::to_string(k);
-  WriteFile(dir / ("script" + suffix + ".txt"), c.Script());
-  // Everything the child needs is made before the fork: between fork and exec it may only
-  // make async-signal-safe calls, as other threads may be running cases too.
-  std::vector<std::string> args = {
-      fs::absolute(binary).string(), "--headless",   "--script",
-      "script" + suffix + ".txt",    "--dump-state", "state" + suffix + ".json"};
-  args.insert(args.end(), c.flags.begin(), c.flags.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "COMSPEC=", 8) != 0) env_strings.emplace_back(*e);
-  env_strings.push_back("COMSPEC=" + options.comspec);
-  std::vector<char*> envp;
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string dir_text = dir.string();
-  const std::string err_name = "stderr" + suffix + ".txt";
-  const auto alarm_seconds = static_cast<unsigned>(std::ceil(options.wall_seconds));
-
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (chdir(dir_text.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    const int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0), dup2(out, 1), dup2(err, 2);
-    close(in), close(out), close(err);
-    // The alarm outlives exec: a run that hangs is ended by its SIGALRM.
-    alarm(alarm_seconds);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
+  testing_support::WriteFile(dir / ("script" + suffix + ".txt"), c.Script());
+  testing_support::ProcessSpec spec;
+  spec.argv = {fs::absolute(binary).string(), "--headless",   "--script",
+               "script" + suffix + ".txt",    "--dump-state", "state" + suffix + ".json"};
+  spec.argv.insert(spec.argv.end(), c.flags.begin(), c.flags.end());
+  spec.dir = dir;
+  spec.env = {{"COMSPEC", options.comspec}};
+  spec.stdout_path = "/dev/null";
+  spec.stderr_path = "stderr" + suffix + ".txt";
+  spec.time_limit_seconds = options.wall_seconds;
+  return testing_support::StartProcess(spec);
 }
 
 RunResult Reap(pid_t pid, int k, const fs::path& dir, std::chrono::steady_clock::time_point start) {
-  int raw = 0;
-  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-  }
+  const testing_support::ProcessResult ended = testing_support::WaitProcess(pid, start);
   RunResult run;
-  run.wall_seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (WIFEXITED(raw)) {
-    run.status = WEXITSTATUS(raw);
-  } else if (WIFSIGNALED(raw)) {
-    run.signal = WTERMSIG(raw);
-    run.hung = run.signal == SIGALRM;
-  }
+  run.wall_seconds = ended.wall_seconds;
+  run.status = ended.status;
+  run.signal = ended.signal;
+  run.hung = ended.timed_out;
   const std::string suffix = k == 0 ? "" : "-" + std::to_string(k);
   run.stderr_text = ReadFile(dir / ("stderr" + suffix + ".txt")).value_or("");
   run.state_text = ReadFile(dir / ("state" + suffix + ".json")).value_or("");
@@ -119,8 +68,9 @@ RunResult Reap(pid_t pid, int k, const fs::path& dir, std::chrono::steady_clock:
 }  // namespace
 
 RunResult Run(const std::string& binary, const Case& c, const RunOptions& options) {
-  const fs::path dir = NewDirectory();
-  if (c.cnf) WriteFile(dir / "pentoro.cnf", *c.cnf);
+  const testing_support::ScratchDir scratch("pentoro-monkey");
+  const fs::path& dir = scratch.Path();
+  if (c.cnf) testing_support::WriteFile(dir / "pentoro.cnf", *c.cnf);
   // The case and the others with it start together and share the directory.
   const auto start = std::chrono::steady_clock::now();
   std::vector<pid_t> pids = {Launch(binary, c, 0, dir, options)};
@@ -132,18 +82,16 @@ RunResult Run(const std::string& binary, const Case& c, const RunOptions& option
   for (const RunResult& other : run.others)
     run.wall_seconds = std::max(run.wall_seconds, other.wall_seconds);
   run.cnf = ReadFile(dir / "pentoro.cnf");
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   return run;
 }
 
 void Save(const Case& c, const fs::path& dir) {
   fs::create_directories(dir);
-  WriteFile(dir / (c.name + ".script"), c.Script());
+  testing_support::WriteFile(dir / (c.name + ".script"), c.Script());
   std::string flags;
   for (const std::string& f : c.flags) flags += (flags.empty() ? "" : " ") + f;
-  WriteFile(dir / (c.name + ".flags"), flags + "\n");
-  if (c.cnf) WriteFile(dir / (c.name + ".cnf"), *c.cnf);
+  testing_support::WriteFile(dir / (c.name + ".flags"), flags + "\n");
+  if (c.cnf) testing_support::WriteFile(dir / (c.name + ".cnf"), *c.cnf);
   for (const Case& other : c.others) Save(other, dir);  // named NAME+1, NAME+2, ...
 }
 

@@ -10,6 +10,10 @@
 #include <fstream>
 
 #include "Monkey.h"
+#include "game/GameState.h"
+#include "support/ScratchDir.h"
+
+namespace card = pentoro::card;
 
 namespace {
 
@@ -18,10 +22,11 @@ using nlohmann::json;
 const std::string kEmpty = "     ";
 
 std::vector<std::string> EmptyCard(const std::string& name) {
-  std::vector<std::string> card(26, "");
-  card[0] = name;
-  for (int row = 1; row <= 20; ++row) card[static_cast<std::size_t>(row)] = kEmpty;
-  return card;
+  std::vector<std::string> cells(26, "");
+  cells[card::Name] = name;
+  for (int row = card::Aces; row <= card::LastRow; ++row)
+    cells[static_cast<std::size_t>(row)] = kEmpty;
+  return cells;
 }
 
 // Two players in round 3: Ann has Sixes 18, Chance 22 and a Pentoro with one bonus; Bob has
@@ -30,13 +35,15 @@ json Baseline() {
   json s;
   std::vector<std::vector<std::string>> cards(8, std::vector<std::string>(26, ""));
   cards[1] = EmptyCard("Ann   ");
-  cards[1][6] = " 18", cards[1][12] = " 50", cards[1][13] = " 22", cards[1][14] = " 100";
-  cards[1][15] = " 172", cards[1][16] = "  190", cards[1][17] = " 18", cards[1][19] = " 18";
+  cards[1][card::Sixes] = " 18", cards[1][card::Pentoro] = " 50", cards[1][card::Chance] = " 22",
+  cards[1][card::BonusPentoro] = " 100";
+  cards[1][card::LowerTotal] = " 172", cards[1][card::GrandTotal] = "  190",
+  cards[1][card::UpperTotal] = " 18", cards[1][card::SubTotal] = " 18";
   cards[2] = EmptyCard("Bob   ");
-  cards[2][1] = " 0";
+  cards[2][card::Aces] = " 0";
   s["ScoreCard"] = cards;
   std::vector<std::string> turn(22, kEmpty);
-  for (int row = 1; row <= 20; ++row)
+  for (int row = card::Aces; row <= card::LastRow; ++row)
     turn[static_cast<std::size_t>(row)] = cards[2][static_cast<std::size_t>(row)];
   s["TurnCard"] = turn;
   s["PlayerCount"] = 2, s["EntryPlayer"] = 0, s["RoundNumber"] = 3, s["CurrentPlayer"] = 2;
@@ -64,38 +71,44 @@ TEST(MonkeyCheck, EachBrokenInvariantIsReported) {
   };
   const Breakage cases[] = {
       {"seven players", [](json& s) { s["PlayerCount"] = 7; }, "PlayerCount"},
-      {"short name", [](json& s) { s["ScoreCard"][2][0] = "Bob"; }, "name"},
-      {"name not fixed up", [](json& s) { s["ScoreCard"][2][0] = "bOB   "; }, "name"},
-      {"computer not last", [](json& s) { s["ScoreCard"][1][0] = "PC    "; }, "name"},
+      {"short name", [](json& s) { s["ScoreCard"][2][card::Name] = "Bob"; }, "name"},
+      {"name not fixed up", [](json& s) { s["ScoreCard"][2][card::Name] = "bOB   "; }, "name"},
+      {"computer not last", [](json& s) { s["ScoreCard"][1][card::Name] = "PC    "; }, "name"},
       {"fourth roll", [](json& s) { s["RollCount"] = 4; }, "RollCount"},
       {"half a roll", [](json& s) { s["RollCount"] = 1.5; }, "RollCount"},
-      {"leading zero", [](json& s) { s["ScoreCard"][1][6] = " 018"; }, "card cell"},
-      {"no blank", [](json& s) { s["ScoreCard"][2][1] = "0"; }, "card cell"},
-      {"left pad off row 16", [](json& s) { s["ScoreCard"][1][13] = "   22"; }, "card cell"},
-      {"blank inside the number", [](json& s) { s["ScoreCard"][1][16] = " 19 0"; }, "card cell"},
-      {"row 20 used", [](json& s) { s["ScoreCard"][2][20] = " 5"; }, "card cell"},
-      {"upper total off", [](json& s) { s["ScoreCard"][1][17] = " 17"; }, "totals"},
+      {"leading zero", [](json& s) { s["ScoreCard"][1][card::Sixes] = " 018"; }, "card cell"},
+      {"no blank", [](json& s) { s["ScoreCard"][2][card::Aces] = "0"; }, "card cell"},
+      {"left pad off row 16", [](json& s) { s["ScoreCard"][1][card::Chance] = "   22"; },
+       "card cell"},
+      {"blank inside the number", [](json& s) { s["ScoreCard"][1][card::GrandTotal] = " 19 0"; },
+       "card cell"},
+      {"row 20 used", [](json& s) { s["ScoreCard"][2][card::LastRow] = " 5"; }, "card cell"},
+      {"upper total off", [](json& s) { s["ScoreCard"][1][card::UpperTotal] = " 17"; }, "totals"},
       {"bonus not given",
        [](json& s) {
-         s["ScoreCard"][1][5] = " 25", s["ScoreCard"][1][4] = " 20";
-         s["ScoreCard"][1][17] = " 63", s["ScoreCard"][1][19] = " 63";
-         s["ScoreCard"][1][16] = " 235";
+         s["ScoreCard"][1][card::Fives] = " 25", s["ScoreCard"][1][card::Fours] = " 20";
+         s["ScoreCard"][1][card::UpperTotal] = " 63", s["ScoreCard"][1][card::SubTotal] = " 63";
+         s["ScoreCard"][1][card::GrandTotal] = " 235";
        },
        "totals"},
-      {"grand total off", [](json& s) { s["ScoreCard"][1][16] = " 191"; }, "totals"},
+      {"grand total off", [](json& s) { s["ScoreCard"][1][card::GrandTotal] = " 191"; }, "totals"},
       {"bonus left out of the lower total",
-       [](json& s) { s["ScoreCard"][1][15] = " 72", s["ScoreCard"][1][16] = " 90"; }, "totals"},
-      {"zero total shown", [](json& s) { s["ScoreCard"][2][15] = " 0"; }, "totals"},
+       [](json& s) {
+         s["ScoreCard"][1][card::LowerTotal] = " 72", s["ScoreCard"][1][card::GrandTotal] = " 90";
+       },
+       "totals"},
+      {"zero total shown", [](json& s) { s["ScoreCard"][2][card::LowerTotal] = " 0"; }, "totals"},
       {"odd Bonus Pentoro",
        [](json& s) {
-         s["ScoreCard"][1][14] = " 50", s["ScoreCard"][1][15] = " 122";
-         s["ScoreCard"][1][16] = " 140";
+         s["ScoreCard"][1][card::BonusPentoro] = " 50",
+         s["ScoreCard"][1][card::LowerTotal] = " 122";
+         s["ScoreCard"][1][card::GrandTotal] = " 140";
        },
        "totals"},
       {"turn total ahead of its boxes",
        [](json& s) {
-         s["TurnCard"][15] = " 5";
-         s["TurnCard"][16] = " 5";
+         s["TurnCard"][card::LowerTotal] = " 5";
+         s["TurnCard"][card::GrandTotal] = " 5";
        },
        "totals"},
       {"mark without its summary", [](json& s) { s["DiscardMark"][0] = 0; }, "DiscardMark"},
@@ -112,7 +125,7 @@ TEST(MonkeyCheck, EachBrokenInvariantIsReported) {
        "MouseOn"},
       {"player 3 of 2", [](json& s) { s["CurrentPlayer"] = 3; }, "CurrentPlayer"},
       {"name being typed with a digit",
-       [](json& s) { s["EntryPlayer"] = 2, s["ScoreCard"][2][0] = "Bo1"; }, "name"},
+       [](json& s) { s["EntryPlayer"] = 2, s["ScoreCard"][2][card::Name] = "Bo1"; }, "name"},
   };
   for (const Breakage& b : cases) {
     json s = Baseline();
@@ -125,19 +138,20 @@ TEST(MonkeyCheck, EachBrokenInvariantIsReported) {
 
 TEST(MonkeyCheck, ToleratesWhatTheGameDoesOnPurpose) {
   json s = Baseline();
-  s["ScoreCard"][1][6] = " 18  ";                     // padded by the redraw after the shell
-  s["TurnCard"][14] = " 100";                         // a bonus rolled in this turn
-  s["EntryPlayer"] = 2, s["ScoreCard"][2][0] = "Bo";  // a name being typed
-  s["TurnCard"][20] = "";                             // the unused row before the first turn
+  s["ScoreCard"][1][card::Sixes] = " 18  ";    // padded by the redraw after the shell
+  s["TurnCard"][card::BonusPentoro] = " 100";  // a bonus rolled in this turn
+  s["EntryPlayer"] = 2, s["ScoreCard"][2][card::Name] = "Bo";  // a name being typed
+  s["TurnCard"][card::LastRow] = "";  // the unused row before the first turn
   EXPECT_EQ(monkey::CheckState(s, false), std::vector<std::string>{});
   // A run cut by the time cap may stop inside a roll, after the marks were cleared.
   s["DiscardMark"] = {1, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(monkey::CheckState(s, true), std::vector<std::string>{});
   // The computer's trials stand in its working card while it clicks the dice it marks.
-  s["PcPlaying"] = 1, s["TurnCard"][11] = " 40";
+  s["PcPlaying"] = 1, s["TurnCard"][card::LargeStraight] = " 40";
   EXPECT_EQ(monkey::CheckState(s, true), std::vector<std::string>{});
   // The speed key works once the computer has joined as the last player.
-  s["EntryPlayer"] = 0, s["ScoreCard"][2][0] = "PC    ", s["SpeedLevel"] = 6, s["PcDelay"] = 2.2f;
+  s["EntryPlayer"] = 0, s["ScoreCard"][2][card::Name] = "PC    ", s["SpeedLevel"] = 6,
+  s["PcDelay"] = 2.2f;
   EXPECT_EQ(monkey::CheckState(s, true), std::vector<std::string>{});
 }
 
@@ -185,8 +199,8 @@ TEST(MonkeyCase, SameSeedSameCaseAndKeptCasesReadBack) {
     }
   }
 
-  char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-monkey-test");
+  const std::string templ = scratch.Path().string();
   for (std::uint64_t seed = 1; seed <= 30; ++seed) {
     const monkey::Case c = monkey::Generate(seed, monkey::Adapter::kCga);
     monkey::Save(c, templ);
@@ -196,7 +210,6 @@ TEST(MonkeyCase, SameSeedSameCaseAndKeptCasesReadBack) {
     EXPECT_EQ(back.flags, c.flags) << c.name;
     EXPECT_EQ(back.cnf, c.cnf) << c.name;
   }
-  std::filesystem::remove_all(templ);
 }
 
 TEST(MonkeyCheck, EveryGameFinishedSideBySideMustBeInTheFile) {
@@ -263,8 +276,8 @@ TEST(MonkeyRun, TheGamePlayersScriptsPlayWholeGamesAndWriteTheFile) {
 }
 
 TEST(MonkeyCase, GamesSideBySideAreKeptTogether) {
-  char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-monkey-test");
+  const std::string templ = scratch.Path().string();
   int found = 0;
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     const monkey::Case c = monkey::Generate(seed, monkey::Adapter::kEga);
@@ -279,12 +292,11 @@ TEST(MonkeyCase, GamesSideBySideAreKeptTogether) {
     }
   }
   EXPECT_GT(found, 0);
-  std::filesystem::remove_all(templ);
 }
 
 TEST(MonkeyRun, ACrashAndAHangAreFaults) {
-  char templ[] = "/tmp/pentoro-monkey-test-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-monkey-test");
+  const std::string templ = scratch.Path().string();
   const std::filesystem::path dir = templ;
   auto program = [&](const std::string& name, const std::string& body) {
     const std::filesystem::path path = dir / name;
@@ -317,7 +329,6 @@ TEST(MonkeyRun, ACrashAndAHangAreFaults) {
   const monkey::RunResult env = monkey::Run(
       program("env", "test \"$COMSPEC\" = /bin/true && test -s script.txt || exit 9"), c);
   EXPECT_EQ(env.status, 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

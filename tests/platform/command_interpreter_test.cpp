@@ -17,6 +17,7 @@
 #include "framebuffer_fixture.h"
 #include "platform/CommandInterpreter.h"
 #include "platform/Platform.h"
+#include "support/FakeBackend.h"
 
 namespace pentoro {
 namespace {
@@ -277,21 +278,7 @@ TEST(CommandInterpreterProcess, EndingItWhileItRunsLeavesNoProcessBehind) {
 }
 
 // A back end that types its keys one per key read, as fast as the loop asks.
-class TypingBackend : public Backend {
- public:
-  std::vector<KeyEvent> keys;
-  std::size_t next = 0;
-  std::vector<std::string> started;
-  double Seconds() override { return 0; }
-  double StartTimeOfDay() override { return 43200; }
-  void Pump(Platform& pc, PollKind kind) override {
-    if (kind == PollKind::kKeyRead && next < keys.size()) pc.PressKey(keys[next++]);
-  }
-  void NothingNew(Platform&, PollKind, double) override {}
-  void WaitUntil(Platform&, double) override {}
-  void ToneStarted(double, double, double) override {}
-  void InterpreterStarted(const std::string& program) override { started.push_back(program); }
-};
+using TypingBackend = testing_support::FakeBackend;
 
 TEST(PlatformInterpreter, EveryKeyGoesToTheInterpreterWhileItRuns) {
   const ScopedEnv comspec("COMSPEC", "/bin/sh");

@@ -1,4 +1,5 @@
 #include "platform/Fonts.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,12 +18,7 @@ namespace fs = std::filesystem;
 
 class FontsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fonts_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.Path(); }
 
   std::string WriteFile(const std::string& name, const std::vector<char>& bytes) {
     const std::string path = (dir_ / name).string();
@@ -38,6 +34,7 @@ class FontsTest : public ::testing::Test {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 
+  testing_support::ScratchDir scratch_{"fonts_test"};
   fs::path dir_;
 };
 

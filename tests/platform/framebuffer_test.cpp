@@ -1,7 +1,6 @@
 #include "platform/Framebuffer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include <vector>
 
 #include "framebuffer_fixture.h"
+#include "support/Png.h"
+#include "support/ScratchDir.h"
 
 namespace pentoro {
 namespace {
@@ -444,21 +445,17 @@ TEST(FramebufferTest, WritesAnRgbPngAtTheModesSize) {
   Framebuffer fb(InstalledFonts());
   fb.SetMode(2);
   fb.FillBox(10, 20, 10, 20, 1);
-  const std::string path = ::testing::TempDir() + "framebuffer_test.png";
+  const testing_support::ScratchDir dir("framebuffer_test");
+  const std::string path = dir / "framebuffer_test.png";
   std::string error;
   ASSERT_TRUE(fb.WritePng(path, error)) << error;
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-  EXPECT_EQ(image.width, 640u);
-  EXPECT_EQ(image.height, 200u);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  EXPECT_EQ(pixels[(20 * 640 + 10) * 3], 255);
-  EXPECT_EQ(pixels[(20 * 640 + 11) * 3], 0);
-  std::remove(path.c_str());
+  const testing_support::Picture picture = testing_support::ReadPng(path);
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 200);
+  ASSERT_EQ(picture.rgb.size(), 640u * 200u);
+  EXPECT_EQ(picture.At(10, 20) >> 16, 255u);
+  EXPECT_EQ(picture.At(11, 20) >> 16, 0u);
 
   EXPECT_FALSE(fb.WritePng("/nonexistent-dir/x.png", error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);

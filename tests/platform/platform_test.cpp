@@ -7,28 +7,12 @@
 
 #include "framebuffer_fixture.h"
 #include "platform/Platform.h"
+#include "support/FakeBackend.h"
 
 namespace pentoro {
 namespace {
 
-class ManualBackend : public Backend {
- public:
-  double now = 0;
-  double start_tod = 43200;
-  std::vector<PollKind> pumps;
-  std::vector<double> tone_starts;
-  std::function<void(Platform&, PollKind)> on_pump;
-
-  double Seconds() override { return now; }
-  double StartTimeOfDay() override { return start_tod; }
-  void Pump(Platform& pc, PollKind kind) override {
-    pumps.push_back(kind);
-    if (on_pump) on_pump(pc, kind);
-  }
-  void NothingNew(Platform&, PollKind, double) override {}
-  void WaitUntil(Platform&, double t) override { now = std::max(now, t); }
-  void ToneStarted(double, double, double) override { tone_starts.push_back(now); }
-};
+using ManualBackend = testing_support::FakeBackend;
 
 KeyEvent Key(const std::string& text, int scan = 0, int flags = 0) { return {text, scan, flags}; }
 KeyEvent Function(int n) { return Key(ExtendedKey(scan::kF1 + n - 1), scan::kF1 + n - 1); }
@@ -46,7 +30,8 @@ class PlatformTest : public ::testing::Test {
   }
   // The traps the game arms: F1..F5 and Alt+Space under the four lock states.
   void ArmGameTraps(std::vector<int>& ran) {
-    const int flags[] = {8, 40, 72, 104};
+    using namespace keyflag;
+    const int flags[] = {kAlt, kAlt | kNumLock, kAlt | kCapsLock, kAlt | kCapsLock | kNumLock};
     for (int i = 0; i < 4; ++i) pc.DefineUserKey(15 + i, flags[i], scan::kSpace);
     for (int n : {1, 2, 3, 4, 5, 15, 16, 17, 18}) {
       pc.EnableKeyTrap(n);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/SignalHold.h"
+#include "support/ScratchDir.h"
 
 namespace pentoro {
 namespace {
@@ -31,12 +32,9 @@ constexpr std::size_t kLength = 40;
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "record_file_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
+    dir_ = scratch_.Path();
     path_ = (dir_ / "pentoro.cnf").string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -80,6 +78,7 @@ class RecordFileTest : public ::testing::Test {
     return old;
   }
 
+  testing_support::ScratchDir scratch_{"record_file_test"};
   fs::path dir_;
   std::string path_;
 };

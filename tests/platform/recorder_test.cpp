@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/Recorder.h"
 #include "platform/headless/Script.h"
+#include "support/FakeBackend.h"
 
 namespace pentoro {
 namespace {
@@ -156,16 +157,7 @@ TEST(RecorderFile, AFileThatCannotBeWrittenIsNamed) {
 }
 
 // A back end whose clock the test sets.
-class SetClock : public Backend {
- public:
-  double now = 0;
-  double Seconds() override { return now; }
-  double StartTimeOfDay() override { return 43200; }
-  void Pump(Platform&, PollKind) override {}
-  void NothingNew(Platform&, PollKind, double) override {}
-  void WaitUntil(Platform&, double t) override { now = std::max(now, t); }
-  void ToneStarted(double, double, double) override {}
-};
+using SetClock = testing_support::FakeBackend;
 
 TEST(RecorderPlatform, RecordsWhatReachesTheGame) {
   const std::string path = ::testing::TempDir() + "/recorder-platform.rec";

@@ -1,17 +1,25 @@
 // Runs the pentoro binary headless in a fresh temporary directory and reads back its outputs.
+// The directory goes when the test passes and stays when it fails.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/Png.h"
+#include "support/Process.h"
+#include "support/ScratchDir.h"
 
 namespace scenario {
 
 struct Result {
   int status = -1;
   std::filesystem::path dir;
+  // Owns `dir`: the last copy of the result removes it (unless the test has failed).
+  std::shared_ptr<testing_support::ScratchDir> scratch;
   std::string stderr_text;
   std::string text;                // --dump-text
   nlohmann::json state;            // --dump-state (null when not written)
@@ -38,14 +46,10 @@ Result RunPentoro(const Options& options);
 Result RunPentoro(const std::string& keys, std::vector<std::string> args = {});
 
 // Reads a PNG written by the program: width, height and 0xRRGGBB pixels.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> rgb;
-  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
-};
-Picture ReadPng(const std::filesystem::path& path);
+using testing_support::Picture;
+using testing_support::ReadPng;
 
-std::string ReadFile(const std::filesystem::path& path);
+using testing_support::ReadFile;
 
 // Compares the PNG `png` with the golden tests/data/`golden`, pixel for pixel. With
 // PENTORO_UPDATE_GOLDENS set, rewrites the golden instead (look at it before committing).

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::Result;
 using scenario::RunPentoro;
@@ -74,18 +77,18 @@ TEST(ComputerScenario, PlaysAWholeGameAlone) {
   ASSERT_EQ(run.status, 0) << run.stderr_text;
 
   // Every box of the card written, one per round, and the totals agree with them.
-  const auto& card = run.state["ScoreCard"][1];
-  EXPECT_EQ(card[0], "PC    ");
+  const auto& cells = run.state["ScoreCard"][1];
+  EXPECT_EQ(cells[card::Name], "PC    ");
   EXPECT_EQ(run.state["RoundNumber"], 13);
   int upper = 0, lower = 0;
-  for (int row = 1; row <= 13; ++row) {
-    const std::string cell = card[row];
+  for (int row = card::Aces; row <= card::Chance; ++row) {
+    const std::string cell = cells[row];
     EXPECT_NE(cell, "     ") << "row " << row;
-    (row <= 6 ? upper : lower) += Value(cell);
+    (row <= card::Sixes ? upper : lower) += Value(cell);
   }
-  lower += Value(card[14]);
-  EXPECT_EQ(Value(card[17]), upper);
-  EXPECT_EQ(Value(card[16]), upper + (upper >= 63 ? 35 : 0) + lower);
+  lower += Value(cells[card::BonusPentoro]);
+  EXPECT_EQ(Value(cells[card::UpperTotal]), upper);
+  EXPECT_EQ(Value(cells[card::GrandTotal]), upper + (upper >= 63 ? 35 : 0) + lower);
 
   // The remark of the first turn in its box, as the state held it.
   const nlohmann::json mid = nlohmann::json::parse(scenario::ReadFile(run.File("remark.json")));
@@ -115,7 +118,7 @@ TEST(ComputerScenario, PlaysAWholeGameAlone) {
 
   // The same seed and script play the same game.
   const Result again = RunPentoro(keys, args);
-  EXPECT_EQ(again.state["ScoreCard"][1], card);
+  EXPECT_EQ(again.state["ScoreCard"][1], cells);
   EXPECT_EQ(again.trace, run.trace);
 }
 
@@ -128,9 +131,10 @@ TEST(ComputerScenario, ItsTurnAfterAHumanNeedsNoKey) {
   EXPECT_EQ(run.state["CurrentPlayer"], 1);
   EXPECT_EQ(run.state["PcPlaying"], 0);
   int used = 0;
-  for (int row = 1; row <= 13; ++row) used += run.state["ScoreCard"][2][row] != "     ";
+  for (int row = card::Aces; row <= card::Chance; ++row)
+    used += run.state["ScoreCard"][2][row] != "     ";
   EXPECT_EQ(used, 1);
-  EXPECT_NE(run.state["ScoreCard"][1][13], "     ");
+  EXPECT_NE(run.state["ScoreCard"][1][card::Chance], "     ");
 
   // Ann's clicks come at once; the computer's rolls each after a pause of the delay, and the
   // dice are blanked twice the delay after its score.

@@ -13,6 +13,9 @@
 #include <sstream>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::ExpectProbes;
 using scenario::Picture;
@@ -137,7 +140,8 @@ TEST(EndOfGame, LeaderAndTie) {
     const Result run = RunPentoro(GameKeys(c.players) + "<text announce.txt>", kDate);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     for (std::size_t p = 0; p < c.players.size(); ++p)
-      ASSERT_EQ(run.state["ScoreCard"][p + 1][16], " " + std::to_string(c.players[p].total) + " ");
+      ASSERT_EQ(run.state["ScoreCard"][p + 1][card::GrandTotal],
+                " " + std::to_string(c.players[p].total) + " ");
     EXPECT_EQ(Snapshot(run, "announce.txt").At(2, 29, 14), c.message) << c.why;
     EXPECT_EQ(Melodies(run), c.melodies) << c.why;
     EXPECT_EQ(run.At(4, 30, 20), "Play again (Y or N)?") << c.why;
@@ -339,7 +343,7 @@ TEST(PlayAgain, SamePlayersKeepTheirNamesAndSettings) {
     const Result run = RunPentoro(kAnnAlone + "<F2><F4>y<text same.txt>y", args);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_EQ(Snapshot(run, "same.txt").At(4, 30, 20), "   Same players?    ") << adapter;
-    EXPECT_EQ(run.state["ScoreCard"][1][0], "Ann   ");
+    EXPECT_EQ(run.state["ScoreCard"][1][card::Name], "Ann   ");
     for (int row = 1; row <= 20; ++row)
       EXPECT_EQ(run.state["ScoreCard"][1][row], "     ") << adapter << " row " << row;
     EXPECT_EQ(run.state["SoundOn"], 0) << "settings carry over";
@@ -364,7 +368,7 @@ TEST(PlayAgain, SamePlayersKeepTheirNamesAndSettings) {
 
   // The new game is played like the first.
   const Result next = RunPentoro(kAnnAlone + "yy<dice 1 2 3 4 5>RSCN", kDate);
-  EXPECT_EQ(next.state["ScoreCard"][1][13], " 15");
+  EXPECT_EQ(next.state["ScoreCard"][1][card::Chance], " 15");
   EXPECT_EQ(next.state["RoundNumber"], 2);
 }
 
@@ -375,7 +379,7 @@ TEST(PlayAgain, NewPlayersStartAgainWithDefaults) {
   EXPECT_EQ(run.state["SoundOn"], 1) << "settings back to their defaults";
   EXPECT_EQ(run.state["SpeedLevel"], 3);
   EXPECT_EQ(run.state["PlayerCount"], 0);
-  EXPECT_EQ(run.state["ScoreCard"][1][0], "");
+  EXPECT_EQ(run.state["ScoreCard"][1][card::Name], "");
   EXPECT_EQ(run.state["HighScoreName"][1], "07-04-1992    Ann          180")
       << "the list read again";
   EXPECT_FALSE(run.state.contains("Exited"));
@@ -388,8 +392,8 @@ TEST(PlayAgain, ClicksAnswerYes) {
       RunPentoro(kAnnAlone + "<F5><click 320 150><text same.txt><wait 0.2><click 320 150>", kDate);
   ASSERT_EQ(run.status, 0) << run.stderr_text;
   EXPECT_EQ(Snapshot(run, "same.txt").At(4, 30, 20), "   Same players?    ");
-  EXPECT_EQ(run.state["ScoreCard"][1][0], "Ann   ");
-  EXPECT_EQ(run.state["ScoreCard"][1][16], "     ");
+  EXPECT_EQ(run.state["ScoreCard"][1][card::Name], "Ann   ");
+  EXPECT_EQ(run.state["ScoreCard"][1][card::GrandTotal], "     ");
   EXPECT_EQ(run.Events("mode").back(), "mode 9 0 0");
 }
 
@@ -413,12 +417,13 @@ Result RunIn(const fs::path& dir, const std::string& keys) {
     std::ofstream script(dir / "script.txt", std::ios::binary);
     script << keys;
   }
-  const std::string command = "cd '" + dir.string() + "' && '" + PENTORO_BINARY +
-                              "' --headless --script script.txt --date 07-04-1992"
-                              " --dump-text out.txt --dump-state out.json 2> stderr.txt";
+  testing_support::ProcessSpec spec;
+  spec.argv = {PENTORO_BINARY, "--headless",  "--script", "script.txt",   "--date",
+               "07-04-1992",   "--dump-text", "out.txt",  "--dump-state", "out.json"};
+  spec.dir = dir;
+  spec.stderr_path = "stderr.txt";
   Result run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.status = testing_support::RunProcess(spec).status;
   run.dir = dir;
   run.stderr_text = ReadFile(dir / "stderr.txt");
   run.text = ReadFile(dir / "out.txt");
@@ -427,8 +432,8 @@ Result RunIn(const fs::path& dir, const std::string& keys) {
 }
 
 TEST(HighScoreFile, ADirectoryInItsPlaceIsReportedAndTheGameGoesOn) {
-  char templ[] = "/tmp/pentoro-eog-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-eog");
+  const std::string templ = scratch.Path().string();
   const fs::path dir = templ;
   fs::create_directory(dir / "pentoro.cnf");
   const Result run = RunIn(dir, kAnnAlone + "<text list.txt>yn");
@@ -450,14 +455,13 @@ TEST(HighScoreFile, ADirectoryInItsPlaceIsReportedAndTheGameGoesOn) {
   EXPECT_TRUE(fs::is_empty(dir / "pentoro.cnf"));
   EXPECT_EQ(run.At(13, 6, 23), "  Number of players ?  ") << "new players after Y, N";
   EXPECT_EQ(run.state["HighScoreName"][1], std::string(30, ' ')) << "the list read again";
-  fs::remove_all(dir);
 }
 
 // Several programs in one directory, each playing games with a player of its own and all
 // ending them at about the same time: every game is in the file.
 TEST(HighScoreFile, GamesEndingTogetherInOneDirectoryAreAllKept) {
-  char templ[] = "/tmp/pentoro-eog-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-eog");
+  const std::string templ = scratch.Path().string();
   const fs::path dir = templ;
   constexpr int kPrograms = 4, kGames = 3;
   const char* const names[kPrograms] = {"Ann", "Bob", "Cyd", "Dot"};
@@ -513,7 +517,6 @@ TEST(HighScoreFile, GamesEndingTogetherInOneDirectoryAreAllKept) {
     last_writer_found = last_writer_found || tables == file;
   }
   EXPECT_TRUE(last_writer_found);
-  fs::remove_all(dir);
 }
 
 // A file its owner made read-only, and one too large to be the game's: reported, left as they
@@ -537,8 +540,8 @@ TEST(HighScoreFile, AProtectedOrHugeFileIsLeftAsItIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char templ[] = "/tmp/pentoro-eog-XXXXXX";
-    ASSERT_TRUE(mkdtemp(templ));
+    const testing_support::ScratchDir scratch("pentoro-eog");
+    const std::string templ = scratch.Path().string();
     const fs::path dir = templ, cnf = dir / "pentoro.cnf";
     std::ofstream(cnf, std::ios::binary) << EarlierGames();
     if (c.huge) fs::resize_file(cnf, (16u << 20) + 1);
@@ -562,7 +565,6 @@ TEST(HighScoreFile, AProtectedOrHugeFileIsLeftAsItIs) {
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(fs::file_size(cnf), c.huge ? (16u << 20) + 1 : EarlierGames().size());
     EXPECT_EQ(ReadFile(cnf).substr(0, 19 * 40), EarlierGames());
-    fs::remove_all(dir);
   }
 }
 

@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::ReadFile;
 using scenario::Result;
@@ -72,7 +75,7 @@ TEST(HeadlessContract, SnapshotTokensShowTheScreenWhenTheGameWaits) {
   const std::string a = ReadFile(run.File("a.txt")), b = ReadFile(run.File("b.txt"));
   EXPECT_NE(a.find("Number of players ?"), std::string::npos);
   EXPECT_NE(b.find(" Enter player 1 A "), std::string::npos);
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(run.File("c.json")))["ScoreCard"][1][0], "Ann");
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(run.File("c.json")))["ScoreCard"][1][card::Name], "Ann");
   EXPECT_EQ(scenario::ReadPng(run.File("d.png")).width, 640);
 }
 
@@ -112,13 +115,13 @@ TEST(HeadlessContract, TrappedKeysUnderEveryLockStateNeverReachThePrompt) {
 }
 
 TEST(HeadlessContract, ScriptFromStandardInput) {
-  char templ[] = "/tmp/pentoro-stdin-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-stdin");
+  const std::string templ = scratch.Path().string();
   const std::string dir = templ;
   const std::string command = "cd " + dir + " && printf '2Ann<Enter>' | " + PENTORO_BINARY +
                               " --headless --script - --dump-state s.json";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(dir + "/s.json"))["ScoreCard"][1][0], "Ann   ");
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(dir + "/s.json"))["ScoreCard"][1][card::Name], "Ann   ");
 }
 
 TEST(HeadlessContract, MidnightDoesNotStopTheClock) {
@@ -144,12 +147,12 @@ TEST(BadFiles, OddHighScoreFilesAreReadAsTheyAre) {
   scenario::Options dir_options;
   dir_options.args = {};
   const Result with_dir = [&] {
-    char templ[] = "/tmp/pentoro-dir-XXXXXX";
-    mkdtemp(templ);
+    Result r;
+    r.scratch = std::make_shared<testing_support::ScratchDir>("pentoro-dir");
+    const std::string templ = r.scratch->Path().string();
     std::filesystem::create_directory(std::string(templ) + "/pentoro.cnf");
     const std::string command = std::string("cd ") + templ + " && " + PENTORO_BINARY +
                                 " --headless --dump-text t.txt 2> e.txt";
-    Result r;
     r.status = WEXITSTATUS(std::system(command.c_str()));
     r.dir = templ;
     r.text = ReadFile(r.dir / "t.txt");
@@ -162,8 +165,8 @@ TEST(BadFiles, OddHighScoreFilesAreReadAsTheyAre) {
 }
 
 TEST(BadFiles, MissingOrWrongFontRomNamesThePackage) {
-  char templ[] = "/tmp/pentoro-font-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-font");
+  const std::string templ = scratch.Path().string();
   const std::string zeros = std::string(templ) + "/zeros.bin";
   {
     std::ofstream out(zeros, std::ios::binary);
@@ -195,8 +198,8 @@ bool IsFullDevice() {
 }
 
 TEST(BadFiles, ScriptsAndFontRomsAreReadWithinBounds) {
-  char templ[] = "/tmp/pentoro-bounds-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
+  const testing_support::ScratchDir scratch("pentoro-bounds");
+  const std::string templ = scratch.Path().string();
   const std::string dir = templ, big = dir + "/big", two_mib = dir + "/two-mib";
   std::filesystem::create_directory(dir + "/folder");
   std::ofstream(big, std::ios::binary) << "1Ann<Enter>";
@@ -223,7 +226,6 @@ TEST(BadFiles, ScriptsAndFontRomsAreReadWithinBounds) {
     EXPECT_NE(text.find(c.names), std::string::npos) << c.command << ": " << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessContract, ImpossibleDatesOddNumbersAndControlBytesAreRefused) {
@@ -308,3 +310,20 @@ TEST(HeadlessContract, AnOutputThatCannotBeWrittenWholeEndsWithStatusFour) {
 }
 
 }  // namespace
+
+// A run's directory lives as long as its last result: a passing test leaves nothing in the
+// temporary folder.
+TEST(Harness, ARunsDirectoryGoesWithItsLastResult) {
+  std::filesystem::path dir;
+  {
+    Result copy;
+    {
+      const Result run = RunPentoro("", {"--idle", "0.1"});
+      dir = run.dir;
+      ASSERT_TRUE(std::filesystem::exists(dir / "out.txt"));
+      copy = run;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.txt")) << "the copy keeps it";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir));
+}

@@ -5,6 +5,9 @@
 #include <set>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::Picture;
 using scenario::ReadFile;
@@ -265,11 +268,12 @@ TEST(HelpDuringComputerTurn, OnlyKeysEndPagesAndTheTurnCompletes) {
   ASSERT_EQ(run.status, 0) << run.stderr_text;
   EXPECT_EQ(Inside(ReadFile(run.File("p1.txt"))), ExpectedInside(1)) << "the click did not end it";
   EXPECT_EQ(Inside(ReadFile(run.File("p2.txt"))), ExpectedInside(2)) << "a key did";
-  EXPECT_EQ(run.state["ScoreCard"][1][13], " 15");
+  EXPECT_EQ(run.state["ScoreCard"][1][card::Chance], " 15");
   EXPECT_EQ(run.state["RoundNumber"], 2);
   EXPECT_EQ(run.state["CurrentPlayer"], 1);
   int written = 0;
-  for (int row = 1; row <= 13; ++row) written += run.state["ScoreCard"][2][row] != "     ";
+  for (int row = card::Aces; row <= card::Chance; ++row)
+    written += run.state["ScoreCard"][2][row] != "     ";
   EXPECT_EQ(written, 1) << "the computer finished its turn";
   EXPECT_EQ(run.state["PcPlaying"], 0);
 }

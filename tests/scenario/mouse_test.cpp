@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::Result;
 using scenario::RunPentoro;
@@ -39,17 +42,17 @@ TEST_P(MouseTurn, ButtonsDiceAndCard) {
   EXPECT_EQ(rolled.Events("tone 800 0.15").size(), (1u + 5u) + 1u + (1u + 1u));
 
   const Result aces = Play(turn + score + Click(100, 30));
-  EXPECT_EQ(aces.state["TurnCard"][1], " 1");
+  EXPECT_EQ(aces.state["TurnCard"][card::Aces], " 1");
   EXPECT_EQ(aces.state["WaitingNext"], 1);
 
   const Result undone = Play(turn + score + Click(100, 30) + undo);
-  EXPECT_EQ(undone.state["TurnCard"][1], "     ");
+  EXPECT_EQ(undone.state["TurnCard"][card::Aces], "     ");
   EXPECT_EQ(undone.state["WaitingNext"], 0);
 
   const Result pentoro =
       Play(turn + score + Click(100, 30) + undo + score + Click(400, 100) + next);
-  EXPECT_EQ(pentoro.state["ScoreCard"][1][12], " 0");
-  EXPECT_EQ(pentoro.state["ScoreCard"][1][1], "     ");
+  EXPECT_EQ(pentoro.state["ScoreCard"][1][card::Pentoro], " 0");
+  EXPECT_EQ(pentoro.state["ScoreCard"][1][card::Aces], "     ");
   EXPECT_EQ(pentoro.state["RoundNumber"], 2);
 
   const Result quit_asked = Play(quit);

@@ -5,6 +5,9 @@
 #include <set>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::Picture;
 using scenario::ReadFile;
@@ -188,9 +191,9 @@ TEST(SettingsKeys, PressedInEveryStateNeverBreakTheGame) {
     const Result run = RunPentoro(keys, {"--adapter", adapter});
     ASSERT_EQ(run.status, 0) << adapter << ": " << run.stderr_text;
     const auto& s = run.state;
-    EXPECT_EQ(s["ScoreCard"][1][0], "Ann   ") << adapter;
-    EXPECT_EQ(s["ScoreCard"][2][0], "PC    ") << adapter;
-    EXPECT_EQ(s["ScoreCard"][1][13], " 15") << adapter;
+    EXPECT_EQ(s["ScoreCard"][1][card::Name], "Ann   ") << adapter;
+    EXPECT_EQ(s["ScoreCard"][2][card::Name], "PC    ") << adapter;
+    EXPECT_EQ(s["ScoreCard"][1][card::Chance], " 15") << adapter;
     EXPECT_EQ(s["RoundNumber"], 2) << adapter;
     EXPECT_EQ(s["CurrentPlayer"], 1) << adapter;
     EXPECT_EQ(s["RollCount"], 1) << adapter;

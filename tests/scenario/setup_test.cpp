@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::Result;
 using scenario::RunPentoro;
@@ -11,7 +14,7 @@ namespace {
 std::vector<std::string> Names(const Result& run) {
   std::vector<std::string> names;
   const int count = run.state["PlayerCount"];
-  for (int p = 1; p <= count; ++p) names.push_back(run.state["ScoreCard"][p][0]);
+  for (int p = 1; p <= count; ++p) names.push_back(run.state["ScoreCard"][p][card::Name]);
   return names;
 }
 
@@ -56,7 +59,7 @@ TEST(PlayerSetup, SixPlayersAndComputerJoiningFive) {
 
   const Result five = RunPentoro("5aa<Enter>bb<Enter>cc<Enter>dd<Enter>ee<Enter>y");
   EXPECT_EQ(five.state["PlayerCount"], 6);
-  EXPECT_EQ(five.state["ScoreCard"][6][0], "PC    ");
+  EXPECT_EQ(five.state["ScoreCard"][6][card::Name], "PC    ");
 }
 
 TEST(PlayerSetup, ComputerQuestion) {

@@ -94,9 +94,7 @@ TEST(ShellSession, AnIdleEndInsideTheShellLeavesNoProcessOfItsSession) {
 class BackgroundRun {
  public:
   BackgroundRun(const std::string& keys, std::vector<std::string> args) {
-    char templ[] = "/tmp/pentoro-scenario-XXXXXX";
-    if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
-    dir_ = templ;
+    dir_ = scratch_.Path();
     std::ofstream(dir_ / "script.txt") << keys;
     std::vector<std::string> argv = {PENTORO_BINARY, "--headless", "--script", "script.txt",
                                      "--seed",       "1",          "--trace",  "out.trace",
@@ -117,7 +115,6 @@ class BackgroundRun {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    fs::remove_all(dir_);
   }
   const fs::path& Dir() const { return dir_; }
   pid_t Pid() const { return pid_; }
@@ -144,6 +141,7 @@ class BackgroundRun {
   }
 
  private:
+  testing_support::ScratchDir scratch_{"pentoro-session"};  // made first, removed last
   fs::path dir_;
   pid_t pid_ = -1;
   std::optional<int> status_;

@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::Picture;
 using scenario::ReadFile;
@@ -168,8 +171,9 @@ TEST(Shell, AnUndoAfterTheShellFreesTheBoxTheScoreWentTo) {
     const Result run = RunPentoro(kOnePlayer + "<dice 2 2 2 5 6>RST<Alt+Space>" + back + "U");
     ASSERT_EQ(run.status, 0) << comspec << run.stderr_text;
     EXPECT_EQ(run.state["CodeKey"], "T") << comspec;
-    EXPECT_EQ(run.state["TurnCard"][7], "     ") << comspec << ": Three of a kind freed";
-    EXPECT_EQ(run.state["TurnCard"][1], "     ") << comspec;
+    EXPECT_EQ(run.state["TurnCard"][card::ThreeOfAKind], "     ")
+        << comspec << ": Three of a kind freed";
+    EXPECT_EQ(run.state["TurnCard"][card::Aces], "     ") << comspec;
     EXPECT_EQ(run.state["WaitingNext"], 0) << comspec;
   }
 }

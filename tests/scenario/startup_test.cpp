@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::ExpectProbes;
 using scenario::Picture;
@@ -155,12 +158,12 @@ TEST(StartState, HoldsTheStartValues) {
     EXPECT_EQ(s["EntryPlayer"], 0);
     EXPECT_EQ(s["DieValue"], nlohmann::json::parse("[0,6,6,6,6,6,0]"));
     EXPECT_EQ(s["TurnCard"].size(), 22u);
-    EXPECT_EQ(s["TurnCard"][1], "     ");
-    EXPECT_EQ(s["TurnCard"][19], "     ");
-    EXPECT_EQ(s["TurnCard"][20], "");
+    EXPECT_EQ(s["TurnCard"][card::Aces], "     ");
+    EXPECT_EQ(s["TurnCard"][card::SubTotal], "     ");
+    EXPECT_EQ(s["TurnCard"][card::LastRow], "");
     EXPECT_EQ(s["ScoreCard"].size(), 8u);
     EXPECT_EQ(s["ScoreCard"][1].size(), 26u);
-    EXPECT_EQ(s["ScoreCard"][1][0], "");
+    EXPECT_EQ(s["ScoreCard"][1][card::Name], "");
     EXPECT_EQ(s["HighScoreName"][1], std::string(30, ' '));
     EXPECT_EQ(s["HighScoreTail"][20], std::string(10, ' '));
     EXPECT_FALSE(s.contains("Exited"));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
+#include "game/GameState.h"
+
+namespace card = pentoro::card;
 
 using scenario::Result;
 using scenario::RunPentoro;
@@ -71,8 +74,8 @@ TEST(Standings, GrandTotalsArePaddedAfterTheNumber) {
   EXPECT_EQ(ann_scored.At(14, 67, 5), " 46  ") << "no digits of 28 left";
   EXPECT_EQ(bob_turn.At(13, 6, 13), " Ann     46  ");
   EXPECT_EQ(bob_turn.At(14, 67, 5), " 16  ");
-  EXPECT_EQ(run.state["ScoreCard"][1][16], " 46  ") << "padded in the card itself";
-  EXPECT_EQ(run.state["ScoreCard"][2][16], " 16  ");
+  EXPECT_EQ(run.state["ScoreCard"][1][card::GrandTotal], " 46  ") << "padded in the card itself";
+  EXPECT_EQ(run.state["ScoreCard"][2][card::GrandTotal], " 16  ");
 }
 
 TEST(TurnCommands, LegalCommandsByRollCount) {
@@ -167,9 +170,9 @@ TEST(ScoreEntry, WarningsThenALegalScore) {
   const Result legal = RunPentoro(first + "<dice 4 4 4 4 4>RSHS4");
   EXPECT_EQ(Card(legal, 4), " 20");
   EXPECT_EQ(legal.state["WaitingNext"], 1);
-  EXPECT_EQ(RunPentoro(first + "<dice 1 2 3 4 5>RSs").state["TurnCard"][10], " 30")
+  EXPECT_EQ(RunPentoro(first + "<dice 1 2 3 4 5>RSs").state["TurnCard"][card::SmallStraight], " 30")
       << "lower case codes";
-  EXPECT_EQ(RunPentoro(kOnePlayer + "<dice 1 1 2 2 5>RS3").state["TurnCard"][3], " 0");
+  EXPECT_EQ(RunPentoro(kOnePlayer + "<dice 1 1 2 2 5>RS3").state["TurnCard"][card::Threes], " 0");
   const Result quit_no = RunPentoro(kOnePlayer + "RS<Esc>n");
   EXPECT_EQ(Message(quit_no), "              ");
   EXPECT_EQ(quit_no.state["WaitingNext"], 0) << "the turn goes on";
@@ -183,8 +186,8 @@ TEST(ScoreEntry, UndoOfAScore) {
   EXPECT_EQ(Dice(run), (std::vector<int>{2, 2, 2, 5, 6}));
   EXPECT_EQ(run.state["TurnEndKey"], "q");
   const Result again = RunPentoro(kOnePlayer + "<dice 2 2 2 5 6>RSTUSCN");
-  EXPECT_EQ(again.state["ScoreCard"][1][13], " 17");
-  EXPECT_EQ(again.state["ScoreCard"][1][7], "     ");
+  EXPECT_EQ(again.state["ScoreCard"][1][card::Chance], " 17");
+  EXPECT_EQ(again.state["ScoreCard"][1][card::ThreeOfAKind], "     ");
   const Result reroll = RunPentoro(kOnePlayer + "<dice 2 2 2 5 6>RSTU<dice 1 1 1 1 1>R");
   EXPECT_EQ(reroll.state["RollCount"], 2) << "rolls left stay";
 
@@ -249,7 +252,7 @@ TEST(Banner, FlashesThreeSecondsAndCreditsTheBonus) {
   EXPECT_EQ(silent.state["BannerUp"], 0);
   const Result midnight = RunPentoro(kOnePlayer + "<dice 5 5 5 5 5>RSP", {"--clock", "86398.5"});
   EXPECT_EQ(midnight.state["WaitingNext"], 1) << "a banner across midnight ends";
-  EXPECT_EQ(midnight.state["TurnCard"][12], " 50");
+  EXPECT_EQ(midnight.state["TurnCard"][card::Pentoro], " 50");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "support/Utf8.h"
 
 namespace testing_support {
 
@@ -17,14 +18,8 @@ namespace testing_support {
 inline std::string DumpAt(const std::string& dump, int row, int column, std::size_t length) {
   std::size_t at = 0;
   for (int r = 1; r < row; ++r) at = dump.find('\n', at) + 1;
-  auto next = [&](std::size_t i) {
-    const auto c = static_cast<unsigned char>(dump[i]);
-    return i + (c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4);
-  };
-  for (int c = 1; c < column; ++c) at = next(at);
-  std::size_t end = at;
-  for (std::size_t n = 0; n < length; ++n) end = next(end);
-  return dump.substr(at, end - at);
+  return Utf8Slice(dump.substr(at, dump.find('\n', at) - at), static_cast<std::size_t>(column - 1),
+                   length);
 }
 
 class GameFixture : public ::testing::Test {

@@ -3,6 +3,8 @@
 
 #include "GameFixture.h"
 
+namespace card = pentoro::card;
+
 namespace {
 
 using testing_support::DumpAt;
@@ -23,14 +25,15 @@ class CardDrawing : public testing_support::GameFixture {
 
 TEST_F(CardDrawing, ValuesGoToTheirColumns) {
   S().PlayerCount = 2;
-  for (int row = 1; row <= 20; ++row) S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
-  S().TurnCard[1] = " 3";
-  S().TurnCard[6] = " 24";
-  S().TurnCard[17] = " 27";
-  S().TurnCard[7] = " 17";
-  S().TurnCard[13] = " 22";
-  S().TurnCard[14] = " 100";
-  S().TurnCard[16] = " 166";
+  for (int row = card::Aces; row <= card::LastRow; ++row)
+    S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+  S().TurnCard[card::Aces] = " 3";
+  S().TurnCard[card::Sixes] = " 24";
+  S().TurnCard[card::UpperTotal] = " 27";
+  S().TurnCard[card::ThreeOfAKind] = " 17";
+  S().TurnCard[card::Chance] = " 22";
+  S().TurnCard[card::BonusPentoro] = " 100";
+  S().TurnCard[card::GrandTotal] = " 166";
   G().DrawCardValues();
   const std::string dump = Pc().Display().TextDump();
   EXPECT_EQ(DumpAt(dump, 3, 22, 5), " 3   ");
@@ -62,14 +65,14 @@ TEST_F(CardDrawing, ClearMessageFieldRepaintsFieldOrWholeRow) {
 
 TEST_F(CardDrawing, RemarkBoxClearedOnlyForTheComputerWithRemarksOn) {
   S().CurrentPlayer = 1;
-  S().ScoreCard[1][0] = "PC    ";
+  S().ScoreCard[1][card::Name] = "PC    ";
   for (const float messages : {0.0f, 1.0f}) {
     G().Box(220, 82, 340, 99, S().FillCyan);
     S().MessagesOn = messages;
     G().ClearMessageField();
     EXPECT_EQ(Pixel(230, 90), messages == 1 ? 8 : 11);
   }
-  S().ScoreCard[1][0] = "Ann   ";
+  S().ScoreCard[1][card::Name] = "Ann   ";
   G().Box(220, 82, 340, 99, S().FillCyan);
   G().ClearMessageField();
   EXPECT_EQ(Pixel(230, 90), 11);

@@ -9,6 +9,8 @@
 
 #include "GameFixture.h"
 
+namespace card = pentoro::card;
+
 namespace {
 
 using pentoro::EmptyCell;
@@ -46,7 +48,7 @@ class ComputerRemarks : public testing_support::GameFixture {
 
   void Players(const std::vector<std::string>& names) {
     S().PlayerCount = static_cast<pentoro::single>(names.size());
-    for (std::size_t p = 0; p < names.size(); ++p) S().ScoreCard[p + 1][0] = names[p];
+    for (std::size_t p = 0; p < names.size(); ++p) S().ScoreCard[p + 1][card::Name] = names[p];
   }
 
   // Every text PickRemark gives in `draws` draws.
@@ -62,7 +64,8 @@ class ComputerRemarks : public testing_support::GameFixture {
 
   // A position for PcEvaluate: dice in die order, the used rows (the rest empty).
   void Position(const char* dice, const std::map<int, std::string>& used, int roll, int round) {
-    for (int row = 1; row <= 20; ++row) S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+    for (int row = card::Aces; row <= card::LastRow; ++row)
+      S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
     for (const auto& [row, cell] : used) S().TurnCard[static_cast<std::size_t>(row)] = cell;
     G().UpdateTotals();
     for (std::size_t i = 1; i <= 5; ++i) {
@@ -100,13 +103,13 @@ TEST_F(ComputerRemarks, FourOfAKindStepRepeatsItsTextOnlyOnce) {
   S().PcRemark = "Love this game";
   // Reaches the four-of-a-kind step with no four, then keeps the pair of aces.
   const char* dice = "11346";
-  Position(dice, {{7, " 20"}}, 1, 3);
+  Position(dice, {{card::ThreeOfAKind, " 20"}}, 1, 3);
   G().PcEvaluate();
   EXPECT_EQ(S().PcRemark, " Extra up top ");
-  Position(dice, {{7, " 20"}}, 2, 3);
+  Position(dice, {{card::ThreeOfAKind, " 20"}}, 2, 3);
   G().PcEvaluate();
   EXPECT_EQ(kFixed.count(S().PcRemark), 1u) << S().PcRemark;
-  Position(dice, {{7, " 20"}}, 1, 4);
+  Position(dice, {{card::ThreeOfAKind, " 20"}}, 1, 4);
   G().PcEvaluate();
   EXPECT_EQ(S().PcRemark, " Extra up top ");
 }
@@ -114,10 +117,10 @@ TEST_F(ComputerRemarks, FourOfAKindStepRepeatsItsTextOnlyOnce) {
 TEST_F(ComputerRemarks, ThreeOfAKindStepRepeatsItsTextOnlyOnce) {
   Players({"PC    "});
   S().MessagesOn = 0;
-  Position("11346", {{8, " 24"}}, 1, 3);
+  Position("11346", {{card::FourOfAKind, " 24"}}, 1, 3);
   G().PcEvaluate();
   EXPECT_EQ(S().PcRemark, "Need it up top");
-  Position("11346", {{8, " 24"}}, 2, 3);
+  Position("11346", {{card::FourOfAKind, " 24"}}, 2, 3);
   G().PcEvaluate();
   EXPECT_EQ(kFixed.count(S().PcRemark), 1u) << S().PcRemark;
 }
@@ -127,21 +130,21 @@ TEST_F(ComputerRemarks, FourTwosUpTopAfterTheSameTextDrawARandomRemark) {
   S().MessagesOn = 0;
   S().PcRemark = " Extra up top ";  // left from an earlier turn
   Position("22226",
-           {{1, " 1"},
-            {3, " 6"},
-            {4, " 8"},
-            {5, " 10"},
-            {6, " 12"},
-            {7, " 20"},
-            {9, " 25"},
-            {10, " 30"},
-            {11, " 40"},
-            {12, " 0"},
-            {13, " 22"}},
+           {{card::Aces, " 1"},
+            {card::Threes, " 6"},
+            {card::Fours, " 8"},
+            {card::Fives, " 10"},
+            {card::Sixes, " 12"},
+            {card::ThreeOfAKind, " 20"},
+            {card::FullHouse, " 25"},
+            {card::SmallStraight, " 30"},
+            {card::LargeStraight, " 40"},
+            {card::Pentoro, " 0"},
+            {card::Chance, " 22"}},
            3, 12);
   G().PcEvaluate();
-  EXPECT_EQ(S().TurnCard[2], " 8");
-  EXPECT_EQ(S().TurnCard[8], EmptyCell);
+  EXPECT_EQ(S().TurnCard[card::Twos], " 8");
+  EXPECT_EQ(S().TurnCard[card::FourOfAKind], EmptyCell);
   EXPECT_EQ(Union({kFixed, kNamedMax}).count(S().PcRemark), 1u) << S().PcRemark;
 }
 
@@ -149,17 +152,20 @@ TEST_F(ComputerRemarks, FaceEvaluationDrawsOnlyWhileRemarksAreOn) {
   Players({"PC    "});
   // Five sixes with the kinds and the full house used: no step before the face evaluation
   // sets a remark.
-  const std::map<int, std::string> card = {{7, " 20"}, {8, " 24"}, {9, " 25"}, {12, " 0"}};
+  const std::map<int, std::string> card = {{card::ThreeOfAKind, " 20"},
+                                           {card::FourOfAKind, " 24"},
+                                           {card::FullHouse, " 25"},
+                                           {card::Pentoro, " 0"}};
   S().MessagesOn = 0;
   S().PcRemark = "  Full house  ";
   Position("66666", card, 1, 5);
   G().PcEvaluate();
-  EXPECT_EQ(S().TurnCard[6], " 30");
+  EXPECT_EQ(S().TurnCard[card::Sixes], " 30");
   EXPECT_EQ(S().PcRemark, "  Full house  ");
   S().MessagesOn = 1;
   Position("66666", card, 1, 5);
   G().PcEvaluate();
-  EXPECT_EQ(S().TurnCard[6], " 30");
+  EXPECT_EQ(S().TurnCard[card::Sixes], " 30");
   EXPECT_EQ(kFixed.count(S().PcRemark), 1u) << S().PcRemark;
 }
 

@@ -7,6 +7,8 @@
 
 #include "GameFixture.h"
 
+namespace card = pentoro::card;
+
 namespace {
 
 using pentoro::EmptyCell;
@@ -21,10 +23,13 @@ Rows Join(Rows a, const Rows& b) {
 }
 
 // Upper sections used in several positions.
-const Rows kUpper42 = {{1, " 2"}, {2, " 4"}, {3, " 6"}, {4, " 8"}, {5, " 10"}, {6, " 12"}};
+const Rows kUpper42 = {{card::Aces, " 2"},  {card::Twos, " 4"},   {card::Threes, " 6"},
+                       {card::Fours, " 8"}, {card::Fives, " 10"}, {card::Sixes, " 12"}};
 // The lower rows 7..13, with the Pentoro row scratched.
-const Rows kLower = {{7, " 20"},  {8, " 24"}, {9, " 25"}, {10, " 30"},
-                     {11, " 40"}, {12, " 0"}, {13, " 22"}};
+const Rows kLower = {{card::ThreeOfAKind, " 20"},  {card::FourOfAKind, " 24"},
+                     {card::FullHouse, " 25"},     {card::SmallStraight, " 30"},
+                     {card::LargeStraight, " 40"}, {card::Pentoro, " 0"},
+                     {card::Chance, " 22"}};
 Rows LowerWithout(std::initializer_list<int> free_rows) {
   Rows rows = kLower;
   for (const int row : free_rows) rows.erase(row);
@@ -77,12 +82,12 @@ class ComputerStrategy : public testing_support::GameFixture {
     S().ColorDisplay = 1;
     G().SetUpDisplay();
     S().PlayerCount = 1;
-    S().ScoreCard[1][0] = pentoro::PcName;
+    S().ScoreCard[1][card::Name] = pentoro::PcName;
     S().MessagesOn = 0;  // no random remark in the face evaluation
   }
 
   void Load(const Case& c) {
-    for (int row = 1; row <= 20; ++row) Card(row) = EmptyCell;
+    for (int row = card::Aces; row <= card::LastRow; ++row) Card(row) = EmptyCell;
     for (const auto& [row, cell] : c.used) Card(row) = cell;
     G().UpdateTotals();
     for (int i = 1; i <= 5; ++i) {
@@ -112,7 +117,8 @@ class ComputerStrategy : public testing_support::GameFixture {
   void Check(const Case& c) {
     Load(c);
     std::array<std::string, 21> before{};
-    for (int row = 1; row <= 20; ++row) before[static_cast<std::size_t>(row)] = Card(row);
+    for (int row = card::Aces; row <= card::LastRow; ++row)
+      before[static_cast<std::size_t>(row)] = Card(row);
     G().PcEvaluate();
     SCOPED_TRACE(c.what);
     if (c.expect.marks != nullptr) {
@@ -125,12 +131,12 @@ class ComputerStrategy : public testing_support::GameFixture {
         if (S().DiscardMark[i] == 1) {
           EXPECT_EQ(S().ShownValue[i], c.dice[i - 1] - '0') << "die " << i;
         }
-      for (int row = 1; row <= 20; ++row)
+      for (int row = card::Aces; row <= card::LastRow; ++row)
         EXPECT_EQ(Card(row), before[static_cast<std::size_t>(row)]) << "row " << row;
     } else {
       EXPECT_EQ(S().ScoreDone, 1);
       EXPECT_EQ(Marks(), ".....");
-      for (int row = 1; row <= 14; ++row) {
+      for (int row = card::Aces; row <= card::BonusPentoro; ++row) {
         const auto it = c.expect.written.find(row);
         EXPECT_EQ(Card(row),
                   it != c.expect.written.end() ? it->second : before[static_cast<std::size_t>(row)])
@@ -138,9 +144,10 @@ class ComputerStrategy : public testing_support::GameFixture {
       }
       // The totals are up to date.
       std::array<std::string, 21> totals{};
-      for (int row = 15; row <= 19; ++row) totals[static_cast<std::size_t>(row)] = Card(row);
+      for (int row = card::LowerTotal; row <= card::SubTotal; ++row)
+        totals[static_cast<std::size_t>(row)] = Card(row);
       G().UpdateTotals();
-      for (int row = 15; row <= 19; ++row)
+      for (int row = card::LowerTotal; row <= card::SubTotal; ++row)
         EXPECT_EQ(Card(row), totals[static_cast<std::size_t>(row)]) << "row " << row;
     }
     EXPECT_EQ(S().PcRemark, c.expect.remark != nullptr ? c.expect.remark : kUntouched);
@@ -168,58 +175,71 @@ class ComputerStrategy : public testing_support::GameFixture {
 TEST_F(ComputerStrategy, FirstEvaluationOnlyAsksForTheRoll) {
   Case c{"before the first roll", "33333", {}, 0, 1};
   Load(c);
-  S().TurnCard[12] = EmptyCell;
+  S().TurnCard[card::Pentoro] = EmptyCell;
   G().PcEvaluate();
   EXPECT_EQ(S().CommandKey, "r");
   EXPECT_EQ(S().ScoreDone, 0);
   EXPECT_EQ(Marks(), ".....");
-  EXPECT_EQ(Card(12), EmptyCell);
+  EXPECT_EQ(Card(card::Pentoro), EmptyCell);
   EXPECT_EQ(S().PcRemark, kUntouched);
 }
 
 TEST_F(ComputerStrategy, FiveOfAKind) {
-  const Rows further = {{12, " 50"}, {14, " 100"}};
+  const Rows further = {{card::Pentoro, " 50"}, {card::BonusPentoro, " 100"}};
   CheckAll({
       {"first five alike go to Pentoro",
        "33333",
        {},
        1,
        1,
-       Scores({{12, " 50"}}).Remark("  PENTORO !!! ")},
+       Scores({{card::Pentoro, " 50"}}).Remark("  PENTORO !!! ")},
       {"a further one to its free upper row", "33333", further, 2, 5,
-       Scores({{3, " 15"}}).Remark(" GOT YA NOW ! ")},
-      {"then Large straight", "33333", Join(further, {{3, " 9"}}), 1, 5,
-       Scores({{11, " 40"}}).Remark(" GOT YA NOW ! ")},
+       Scores({{card::Threes, " 15"}}).Remark(" GOT YA NOW ! ")},
+      {"then Large straight", "33333", Join(further, {{card::Threes, " 9"}}), 1, 5,
+       Scores({{card::LargeStraight, " 40"}}).Remark(" GOT YA NOW ! ")},
       {"then Full house; the second further one", "33333",
-       Join(further, {{3, " 9"}, {11, " 40"}, {14, " 200"}}), 1, 6,
-       Scores({{9, " 25"}}).Remark(" AWESOME GAME ")},
+       Join(further,
+            {{card::Threes, " 9"}, {card::LargeStraight, " 40"}, {card::BonusPentoro, " 200"}}),
+       1, 6, Scores({{card::FullHouse, " 25"}}).Remark(" AWESOME GAME ")},
       {"then Four of a kind; the third", "33333",
-       Join(further, {{3, " 9"}, {11, " 40"}, {9, " 25"}, {14, " 300"}}), 1, 7,
-       Scores({{8, " 15"}}).Remark("I'm speechless")},
+       Join(further, {{card::Threes, " 9"},
+                      {card::LargeStraight, " 40"},
+                      {card::FullHouse, " 25"},
+                      {card::BonusPentoro, " 300"}}),
+       1, 7, Scores({{card::FourOfAKind, " 15"}}).Remark("I'm speechless")},
       {"then Small straight; the fourth", "33333",
-       Join(further, {{3, " 9"}, {11, " 40"}, {9, " 25"}, {8, " 18"}, {14, " 400"}}), 3, 8,
-       Scores({{10, " 30"}}).Remark(" GOT YA NOW ! ")},
+       Join(further, {{card::Threes, " 9"},
+                      {card::LargeStraight, " 40"},
+                      {card::FullHouse, " 25"},
+                      {card::FourOfAKind, " 18"},
+                      {card::BonusPentoro, " 400"}}),
+       3, 8, Scores({{card::SmallStraight, " 30"}}).Remark(" GOT YA NOW ! ")},
       {"then Three of a kind", "33333",
-       Join(further, {{3, " 9"}, {11, " 40"}, {9, " 25"}, {8, " 18"}, {10, " 30"}}), 1, 9,
-       Scores({{7, " 15"}}).Remark(" GOT YA NOW ! ")},
+       Join(further, {{card::Threes, " 9"},
+                      {card::LargeStraight, " 40"},
+                      {card::FullHouse, " 25"},
+                      {card::FourOfAKind, " 18"},
+                      {card::SmallStraight, " 30"}}),
+       1, 9, Scores({{card::ThreeOfAKind, " 15"}}).Remark(" GOT YA NOW ! ")},
       {"then a zero in the first free upper row", "33333",
-       Join(Join(further, LowerWithout({12, 13})), {{1, " 3"}, {3, " 9"}, {5, " 10"}}), 1, 11,
-       Scores({{2, " 0"}}).Remark(" GOT YA NOW ! ")},
+       Join(Join(further, LowerWithout({12, 13})),
+            {{card::Aces, " 3"}, {card::Threes, " 9"}, {card::Fives, " 10"}}),
+       1, 11, Scores({{card::Twos, " 0"}}).Remark(" GOT YA NOW ! ")},
       {"with only Chance open, Chance takes the sum", "44444",
        Join(Join(kUpper42, LowerWithout({12, 13})), further), 1, 13,
-       Scores({{13, " 20"}}).Remark(" GOT YA NOW ! ")},
+       Scores({{card::Chance, " 20"}}).Remark(" GOT YA NOW ! ")},
       {"no five alike: Pentoro's 50 is put back, the four kept",
        "22226",
-       {{12, " 50"}},
+       {{card::Pentoro, " 50"}},
        1,
        2,
        Rolls("....1")},
       {"Pentoro scratched: five alike are a full house",
        "44444",
-       {{12, " 0"}},
+       {{card::Pentoro, " 0"}},
        1,
        2,
-       Scores({{9, " 25"}}).Remark("  Full house  ")},
+       Scores({{card::FullHouse, " 25"}}).Remark("  Full house  ")},
   });
 }
 
@@ -237,28 +257,34 @@ TEST_F(ComputerStrategy, StraightsAndFullHouse) {
        {},
        3,
        1,
-       Scores({{10, " 30"}}).Remark(" A small one  ")},
+       Scores({{card::SmallStraight, " 30"}}).Remark(" A small one  ")},
       {"large straight scored at once",
        "53421",
        {},
        1,
        1,
-       Scores({{11, " 40"}}).Remark(" A large one  ")},
+       Scores({{card::LargeStraight, " 40"}}).Remark(" A large one  ")},
       {"run from 1, Small used, round 5: no straight keep, the face keep",
        "12346",
-       {{10, " 30"}},
+       {{card::SmallStraight, " 30"}},
        2,
        5,
        Rolls(".1111").Remark("Need it up top")},
       {"run from 1, Small free: the run kept", "12346", {}, 2, 5, Rolls("....1")},
       {"run from 1, Small used, round 12: the run kept", "12346",
-       Join(kUpper42, {{10, " 30"}, {7, " 17"}, {8, " 0"}, {9, " 0"}}), 2, 12, Rolls("....1")},
+       Join(kUpper42, {{card::SmallStraight, " 30"},
+                       {card::ThreeOfAKind, " 17"},
+                       {card::FourOfAKind, " 0"},
+                       {card::FullHouse, " 0"}}),
+       2, 12, Rolls("....1")},
       {"straight plan 1,2,3,5,5: the 5 two above the run is kept once", "12355", plan_card, 1, 12,
        Rolls("...1.")},
       {"straight plan keeps a held 40", "12355",
-       Join(kUpper42, Join(LowerWithout({10, 13}), {{11, " 40"}})), 2, 12, Rolls("...1.")},
+       Join(kUpper42, Join(LowerWithout({10, 13}), {{card::LargeStraight, " 40"}})), 2, 12,
+       Rolls("...1.")},
       {"straight plan keeps a held 0", "12355",
-       Join(kUpper42, Join(LowerWithout({10, 13}), {{11, " 0"}})), 2, 12, Rolls("...1.")},
+       Join(kUpper42, Join(LowerWithout({10, 13}), {{card::LargeStraight, " 0"}})), 2, 12,
+       Rolls("...1.")},
       {"straight plan with no two consecutive throws all", "13551", plan_card, 1, 12,
        Rolls("11111")},
       {"full-house plan throws the single", "22556", Join(kUpper42, LowerWithout({9, 13})), 1, 12,
@@ -270,13 +296,33 @@ TEST_F(ComputerStrategy, StraightsAndFullHouse) {
 
 TEST_F(ComputerStrategy, FoursAndThrees) {
   // Upper total 40 with Fives free; 39 with Fours free; 39 with Sixes free.
-  const Rows fives_free = {{1, " 2"}, {2, " 6"}, {3, " 9"}, {4, " 8"}, {6, " 15"}};
-  const Rows fours_free = {{1, " 2"}, {2, " 6"}, {3, " 9"}, {5, " 10"}, {6, " 12"}};
-  const Rows sixes_free = {{1, " 2"}, {2, " 6"}, {3, " 9"}, {4, " 12"}, {5, " 10"}};
+  const Rows fives_free = {{card::Aces, " 2"},
+                           {card::Twos, " 6"},
+                           {card::Threes, " 9"},
+                           {card::Fours, " 8"},
+                           {card::Sixes, " 15"}};
+  const Rows fours_free = {{card::Aces, " 2"},
+                           {card::Twos, " 6"},
+                           {card::Threes, " 9"},
+                           {card::Fives, " 10"},
+                           {card::Sixes, " 12"}};
+  const Rows sixes_free = {{card::Aces, " 2"},
+                           {card::Twos, " 6"},
+                           {card::Threes, " 9"},
+                           {card::Fours, " 12"},
+                           {card::Fives, " 10"}};
   // Upper total 51 and 52 with Fours free.
-  const Rows fours_51 = {{1, " 3"}, {2, " 6"}, {3, " 9"}, {5, " 15"}, {6, " 18"}};
-  const Rows fours_52 = Join(fours_51, {{1, " 4"}});
-  const Rows low_upper = {{1, " 1"}, {3, " 6"}, {4, " 8"}, {5, " 10"}, {6, " 12"}};
+  const Rows fours_51 = {{card::Aces, " 3"},
+                         {card::Twos, " 6"},
+                         {card::Threes, " 9"},
+                         {card::Fives, " 15"},
+                         {card::Sixes, " 18"}};
+  const Rows fours_52 = Join(fours_51, {{card::Aces, " 4"}});
+  const Rows low_upper = {{card::Aces, " 1"},
+                          {card::Threes, " 6"},
+                          {card::Fours, " 8"},
+                          {card::Fives, " 10"},
+                          {card::Sixes, " 12"}};
   CheckAll({
       {"first roll 4,4,4,4,2: the four kept", "44442", {}, 1, 1, Rolls("....1")},
       {"three kept after the four's trial found none",
@@ -287,107 +333,148 @@ TEST_F(ComputerStrategy, FoursAndThrees) {
        Rolls("1...1").Remark(" Extra up top ")},
       {"Four of a kind used with a score: the three is kept, the row stays",
        "33331",
-       {{8, " 24"}},
+       {{card::FourOfAKind, " 24"}},
        1,
        3,
        Rolls("....1")},
       {"Three of a kind used with a score: the row stays",
        "44426",
-       {{7, " 20"}},
+       {{card::ThreeOfAKind, " 20"}},
        1,
        3,
        Rolls("...11").Remark(" Extra up top ")},
       {"third roll 2,2,2,2,6: fours below 4 go up top", "22226", Join(low_upper, LowerWithout({8})),
-       3, 12, Scores({{2, " 8"}}).Remark(" Extra up top ")},
+       3, 12, Scores({{card::Twos, " 8"}}).Remark(" Extra up top ")},
       {"four fives up top before round 10", "55551", Join(fives_free, LowerWithout({8})), 3, 9,
-       Scores({{5, " 20"}}).Remark(" Extra up top ").QuadAfter(1)},
+       Scores({{card::Fives, " 20"}}).Remark(" Extra up top ").QuadAfter(1)},
       {"four fives in round 10 are a Four of a kind", "55551", Join(fives_free, LowerWithout({8})),
-       3, 10, Scores({{8, " 21"}}).Remark("Four of a kind")},
+       3, 10, Scores({{card::FourOfAKind, " 21"}}).Remark("Four of a kind")},
       {"four fives once fives or sixes went up top", "55551", Join(fives_free, LowerWithout({8})),
-       3, 9, Scores({{8, " 21"}}).Remark("Four of a kind").QuadUp(1)},
+       3, 9, Scores({{card::FourOfAKind, " 21"}}).Remark("Four of a kind").QuadUp(1)},
       {"four sixes that reach the bonus go up top in any round", "66663",
        Join(sixes_free, LowerWithout({8})), 3, 12,
-       Scores({{6, " 24"}}).Remark(" Extra up top ").QuadUp(1)},
+       Scores({{card::Sixes, " 24"}}).Remark(" Extra up top ").QuadUp(1)},
       {"four fours up top before round 11, memory untouched", "44442",
-       Join(fours_free, LowerWithout({8})), 3, 10, Scores({{4, " 16"}}).Remark(" Extra up top ")},
+       Join(fours_free, LowerWithout({8})), 3, 10,
+       Scores({{card::Fours, " 16"}}).Remark(" Extra up top ")},
       {"four fours in round 11", "44442", Join(fours_free, LowerWithout({8})), 3, 11,
-       Scores({{8, " 18"}}).Remark("Four of a kind")},
+       Scores({{card::FourOfAKind, " 18"}}).Remark("Four of a kind")},
       {"three fours reaching exactly 63 go up top in round 12", "44412",
-       Join(fours_51, LowerWithout({7})), 3, 12, Scores({{4, " 12"}}).Remark("Need it up top")},
+       Join(fours_51, LowerWithout({7})), 3, 12,
+       Scores({{card::Fours, " 12"}}).Remark("Need it up top")},
       {"three fours past 63 in round 12 are a Three of a kind", "44412",
-       Join(fours_52, LowerWithout({7})), 3, 12, Scores({{7, " 15"}}).Remark("There's three ")},
+       Join(fours_52, LowerWithout({7})), 3, 12,
+       Scores({{card::ThreeOfAKind, " 15"}}).Remark("There's three ")},
       {"three fours in round 10 go up top", "44412", Join(fours_52, LowerWithout({7})), 3, 10,
-       Scores({{4, " 12"}}).Remark("Need it up top")},
+       Scores({{card::Fours, " 12"}}).Remark("Need it up top")},
       {"three sixes in round 10 are a Three of a kind", "66612",
-       Join(sixes_free, LowerWithout({7})), 3, 10, Scores({{7, " 21"}}).Remark("There's three ")},
+       Join(sixes_free, LowerWithout({7})), 3, 10,
+       Scores({{card::ThreeOfAKind, " 21"}}).Remark("There's three ")},
   });
 }
 
 TEST_F(ComputerStrategy, FaceEvaluationAndKeeps) {
-  const Rows lower_done = {{7, " 20"}, {8, " 0"}, {9, " 25"}, {10, " 30"}, {11, " 40"}};
-  const Rows kinds_used = {{5, " 15"}, {7, " 20"}, {8, " 24"}};
+  const Rows lower_done = {{card::ThreeOfAKind, " 20"},
+                           {card::FourOfAKind, " 0"},
+                           {card::FullHouse, " 25"},
+                           {card::SmallStraight, " 30"},
+                           {card::LargeStraight, " 40"}};
+  const Rows kinds_used = {
+      {card::Fives, " 15"}, {card::ThreeOfAKind, " 20"}, {card::FourOfAKind, " 24"}};
   CheckAll({
       {"second roll 2,2,5,5,1: the lower free face",
        "22551",
-       {{1, " 1"}, {9, " 25"}, {10, " 30"}, {11, " 40"}},
+       {{card::Aces, " 1"},
+        {card::FullHouse, " 25"},
+        {card::SmallStraight, " 30"},
+        {card::LargeStraight, " 40"}},
        2,
        5,
        Rolls("..111").Remark("Need it up top").Counts("020020")},
       {"first roll 2,2,5,5,1: ties go to the higher face",
        "22551",
-       {{1, " 1"}, {9, " 25"}, {10, " 30"}, {11, " 40"}},
+       {{card::Aces, " 1"},
+        {card::FullHouse, " 25"},
+        {card::SmallStraight, " 30"},
+        {card::LargeStraight, " 40"}},
        1,
        5,
        Rolls("11..1").Remark("Need it up top").Counts("020020")},
       {"first roll: three of a used face kept for the kinds", "55521", kinds_used, 1, 4,
        Rolls("...11")},
       {"second roll: three of a used face no longer", "55521", kinds_used, 2, 4, Rolls("1111.")},
-      {"Pentoro scratched: no protection", "55521", Join(kinds_used, {{12, " 0"}}), 1, 4,
+      {"Pentoro scratched: no protection", "55521", Join(kinds_used, {{card::Pentoro, " 0"}}), 1, 4,
        Rolls("111.1")},
       {"nothing worth keeping on a used face: every die thrown", "66611",
-       Join(lower_done, {{1, " 2"}, {6, " 12"}, {12, " 50"}}), 1, 8, Rolls("11111")},
+       Join(lower_done, {{card::Aces, " 2"}, {card::Sixes, " 12"}, {card::Pentoro, " 50"}}), 1, 8,
+       Rolls("11111")},
       {"last round, Chance open: the low dice thrown", "62513", Join(kUpper42, LowerWithout({13})),
        1, 13, Rolls(".1.11")},
       {"five alike with rolls left go up top at once",
        "66666",
-       {{7, " 20"}, {8, " 24"}, {9, " 25"}, {12, " 0"}},
+       {{card::ThreeOfAKind, " 20"},
+        {card::FourOfAKind, " 24"},
+        {card::FullHouse, " 25"},
+        {card::Pentoro, " 0"}},
        1,
        5,
-       Scores({{6, " 30"}})},
+       Scores({{card::Sixes, " 30"}})},
   });
 }
 
 TEST_F(ComputerStrategy, ThirdRollAndSacrifice) {
-  const Rows upper_50 = {{1, " 3"}, {2, " 6"}, {3, " 9"}, {4, " 12"}, {5, " 20"}};
+  const Rows upper_50 = {{card::Aces, " 3"},
+                         {card::Twos, " 6"},
+                         {card::Threes, " 9"},
+                         {card::Fours, " 12"},
+                         {card::Fives, " 20"}};
   CheckAll({
       {"the bonus first: 51 + 2 x 6", "66123",
-       Join({{2, " 8"}, {3, " 12"}, {4, " 16"}, {5, " 15"}}, LowerWithout({13})), 3, 11,
-       Scores({{6, " 12"}})},
+       Join({{card::Twos, " 8"}, {card::Threes, " 12"}, {card::Fours, " 16"}, {card::Fives, " 15"}},
+            LowerWithout({13})),
+       3, 11, Scores({{card::Sixes, " 12"}})},
       {"a poor high face, high sum: Chance", "66554",
-       Join({{1, " 2"}, {2, " 4"}, {3, " 6"}}, LowerWithout({13})), 3, 10, Scores({{13, " 26"}})},
+       Join({{card::Aces, " 2"}, {card::Twos, " 4"}, {card::Threes, " 6"}}, LowerWithout({13})), 3,
+       10, Scores({{card::Chance, " 26"}})},
       {"a poor high face, low sum: Chance", "55123",
-       Join({{1, " 1"}, {2, " 2"}, {3, " 3"}, {4, " 4"}, {6, " 6"}}, LowerWithout({13})), 3, 12,
-       Scores({{13, " 16"}})},
+       Join({{card::Aces, " 1"},
+             {card::Twos, " 2"},
+             {card::Threes, " 3"},
+             {card::Fours, " 4"},
+             {card::Sixes, " 6"}},
+            LowerWithout({13})),
+       3, 12, Scores({{card::Chance, " 16"}})},
       {"6,6,3,2,1: the pair of sixes gives way to the Aces", "66321",
-       Join({{4, " 0"}, {5, " 20"}}, LowerWithout({13})), 3, 9, Scores({{1, " 1"}})},
+       Join({{card::Fours, " 0"}, {card::Fives, " 20"}}, LowerWithout({13})), 3, 9,
+       Scores({{card::Aces, " 1"}})},
       {"a pair of threes gives way to a zero in the Aces", "33256",
-       Join({{2, " 4"}, {4, " 8"}, {5, " 10"}, {6, " 12"}}, kLower), 3, 12, Scores({{1, " 0"}})},
+       Join({{card::Twos, " 4"}, {card::Fours, " 8"}, {card::Fives, " 10"}, {card::Sixes, " 12"}},
+            kLower),
+       3, 12, Scores({{card::Aces, " 0"}})},
       {"nothing worth anything in round 9: Pentoro scratched", "55665",
-       Join({{5, " 15"}, {6, " 18"}}, LowerWithout({12})), 3, 9, Scores({{12, " 0"}})},
+       Join({{card::Fives, " 15"}, {card::Sixes, " 18"}}, LowerWithout({12})), 3, 9,
+       Scores({{card::Pentoro, " 0"}})},
       {"the same in round 8 with Small open: a zero in the Aces", "55665",
-       Join({{5, " 15"}, {6, " 18"}}, LowerWithout({10, 12})), 3, 8, Scores({{1, " 0"}})},
+       Join({{card::Fives, " 15"}, {card::Sixes, " 18"}}, LowerWithout({10, 12})), 3, 8,
+       Scores({{card::Aces, " 0"}})},
       {"the last upper row with the bonus out of reach takes a zero", "11256",
-       Join({{1, " 2"}, {2, " 4"}, {3, " 3"}, {5, " 5"}, {6, " 6"}}, LowerWithout({11})), 3, 12,
-       Scores({{4, " 0"}})},
+       Join({{card::Aces, " 2"},
+             {card::Twos, " 4"},
+             {card::Threes, " 3"},
+             {card::Fives, " 5"},
+             {card::Sixes, " 6"}},
+            LowerWithout({11})),
+       3, 12, Scores({{card::Fours, " 0"}})},
       {"Sixes kept open for the bonus: Large straight scratched", "62241",
-       Join(upper_50, LowerWithout({11})), 3, 12, Scores({{11, " 0"}})},
+       Join(upper_50, LowerWithout({11})), 3, 12, Scores({{card::LargeStraight, " 0"}})},
       {"sacrifice: Full house before Small straight", "11246",
-       Join(Join(upper_50, {{6, " 0"}}), LowerWithout({9, 10})), 3, 12, Scores({{9, " 0"}})},
+       Join(Join(upper_50, {{card::Sixes, " 0"}}), LowerWithout({9, 10})), 3, 12,
+       Scores({{card::FullHouse, " 0"}})},
       {"sacrifice: Small straight once Four of a kind and Full house are used", "11246",
-       Join(Join(upper_50, {{6, " 0"}}), LowerWithout({7, 10})), 3, 12,
-       Scores({{10, " 0"}}).Remark("Need it up top")},
+       Join(Join(upper_50, {{card::Sixes, " 0"}}), LowerWithout({7, 10})), 3, 12,
+       Scores({{card::SmallStraight, " 0"}}).Remark("Need it up top")},
       {"sacrifice: the last upper row when every lower row is used", "62241",
-       Join(upper_50, kLower), 3, 13, Scores({{6, " 6"}})},
+       Join(upper_50, kLower), 3, 13, Scores({{card::Sixes, " 6"}})},
   });
 }
 
@@ -411,16 +498,16 @@ TEST_F(ComputerStrategy, PaddedCellsReadByValue) {
   CheckAll({
       {"padded 50 in Pentoro: a further five alike",
        "55555",
-       {{12, " 50  "}, {14, " 100 "}},
+       {{card::Pentoro, " 50  "}, {card::BonusPentoro, " 100 "}},
        2,
        4,
-       Scores({{5, " 25"}, {12, " 50"}}).Remark(" GOT YA NOW ! ")},
+       Scores({{card::Fives, " 25"}, {card::Pentoro, " 50"}}).Remark(" GOT YA NOW ! ")},
       {"padded 0 in Pentoro: five alike are a full house",
        "55555",
-       {{12, " 0   "}},
+       {{card::Pentoro, " 0   "}},
        2,
        4,
-       Scores({{9, " 25"}}).Remark("  Full house  ")},
+       Scores({{card::FullHouse, " 25"}}).Remark("  Full house  ")},
   });
 }
 

@@ -4,6 +4,8 @@
 
 #include "GameFixture.h"
 
+namespace card = pentoro::card;
+
 namespace {
 
 class TrapHandlers : public testing_support::GameFixture {
@@ -29,7 +31,7 @@ TEST_F(TrapHandlers, HelpDoesNothingOnTheEndOfGameScreens) {
 
 TEST_F(TrapHandlers, SoundAndSpeedPutTheCursorBack) {
   S().PlayerCount = 2;
-  S().ScoreCard[2][0] = pentoro::PcName;
+  S().ScoreCard[2][card::Name] = pentoro::PcName;
   struct Case {
     const char* what;
     void (pentoro::Game::*handler)();

@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "GameFixture.h"
+#include "support/ScratchDir.h"
+
+namespace card = pentoro::card;
 
 namespace {
 
@@ -44,8 +47,7 @@ struct Player {
 class HighScores : public testing_support::GameFixture {
  protected:
   explicit HighScores(Adapter adapter = Adapter::kEga) {
-    char templ[] = "/tmp/pentoro-high-XXXXXX";
-    dir_ = mkdtemp(templ);
+    dir_ = scratch_.Path();
     old_dir_ = fs::current_path();
     fs::current_path(dir_);
 
@@ -70,10 +72,7 @@ class HighScores : public testing_support::GameFixture {
     else
       Pc().Screen(S().ScreenMode, 0, 0);
   }
-  ~HighScores() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
+  ~HighScores() override { fs::current_path(old_dir_); }
 
   void WriteFile(const std::string& bytes) {
     std::ofstream("pentoro.cnf", std::ios::binary) << bytes;
@@ -93,12 +92,12 @@ class HighScores : public testing_support::GameFixture {
     G().LoadHighScores();
     int p = 0;
     for (const Player& player : players) {
-      auto& card = S().ScoreCard[static_cast<std::size_t>(++p)];
-      card[0] = player.name;
-      card[16] = player.total;
+      auto& cells = S().ScoreCard[static_cast<std::size_t>(++p)];
+      cells[card::Name] = player.name;
+      cells[card::GrandTotal] = player.total;
     }
     S().PlayerCount = static_cast<pentoro::single>(p);
-    S().WinnerName = S().ScoreCard[1][0];
+    S().WinnerName = S().ScoreCard[1][card::Name];
     log_->tones.clear();
     G().UpdateHighScores();
   }
@@ -122,6 +121,7 @@ class HighScores : public testing_support::GameFixture {
     return f;
   }
 
+  testing_support::ScratchDir scratch_{"pentoro-high"};
   fs::path dir_, old_dir_;
   ToneLog* log_ = nullptr;
 };

@@ -10,6 +10,8 @@
 
 #include "GameFixture.h"
 
+namespace card = pentoro::card;
+
 namespace {
 
 using testing_support::DumpAt;
@@ -128,15 +130,15 @@ TEST_F(RedrawBoard, IsSilentAndLeavesTheSettingsAsTheyWere) {
 TEST_F(RedrawBoard, PrintsTheCardWithLabelsAndPadsShortCells) {
   S().PlayerCount = 1;
   S().TurnCard.fill("     ");
-  S().TurnCard[1] = " 3";
-  S().TurnCard[7] = "";
-  S().TurnCard[14] = " 100";
-  S().TurnCard[16] = "  404";
+  S().TurnCard[card::Aces] = " 3";
+  S().TurnCard[card::ThreeOfAKind] = "";
+  S().TurnCard[card::BonusPentoro] = " 100";
+  S().TurnCard[card::GrandTotal] = "  404";
   G().RedrawBoard();
-  EXPECT_EQ(S().TurnCard[1], " 3   ");
-  EXPECT_EQ(S().TurnCard[7], "     ");
-  EXPECT_EQ(S().TurnCard[14], " 100 ");
-  EXPECT_EQ(S().TurnCard[16], "  404");
+  EXPECT_EQ(S().TurnCard[card::Aces], " 3   ");
+  EXPECT_EQ(S().TurnCard[card::ThreeOfAKind], "     ");
+  EXPECT_EQ(S().TurnCard[card::BonusPentoro], " 100 ");
+  EXPECT_EQ(S().TurnCard[card::GrandTotal], "  404");
   Pc().Screen(9, 0, 0);
   const std::string dump = Pc().Display().TextDump();
   EXPECT_EQ(DumpAt(dump, 3, 6, 9), " 1 = Aces");

@@ -5,6 +5,8 @@
 
 #include "GameFixture.h"
 
+namespace card = pentoro::card;
+
 namespace {
 
 using pentoro::EmptyCell;
@@ -33,31 +35,61 @@ TEST_F(UpdateTotalsTest, EdgeCases) {
   };
   const Case cases[] = {
       {"upper sum 63 earns the bonus",
-       {{1, " 3"}, {2, " 6"}, {3, " 9"}, {4, " 12"}, {5, " 15"}, {6, " 18"}},
-       {{14, EmptyCell}, {15, EmptyCell}, {16, " 98"}, {17, " 63"}, {18, " 35"}, {19, " 98"}}},
+       {{card::Aces, " 3"},
+        {card::Twos, " 6"},
+        {card::Threes, " 9"},
+        {card::Fours, " 12"},
+        {card::Fives, " 15"},
+        {card::Sixes, " 18"}},
+       {{card::BonusPentoro, EmptyCell},
+        {card::LowerTotal, EmptyCell},
+        {card::GrandTotal, " 98"},
+        {card::UpperTotal, " 63"},
+        {card::UpperBonus, " 35"},
+        {card::SubTotal, " 98"}}},
       {"upper sum 62 does not",
-       {{1, " 2"}, {2, " 6"}, {3, " 9"}, {4, " 12"}, {5, " 15"}, {6, " 18"}},
-       {{15, EmptyCell}, {16, " 62"}, {17, " 62"}, {18, EmptyCell}, {19, " 62"}}},
+       {{card::Aces, " 2"},
+        {card::Twos, " 6"},
+        {card::Threes, " 9"},
+        {card::Fours, " 12"},
+        {card::Fives, " 15"},
+        {card::Sixes, " 18"}},
+       {{card::LowerTotal, EmptyCell},
+        {card::GrandTotal, " 62"},
+        {card::UpperTotal, " 62"},
+        {card::UpperBonus, EmptyCell},
+        {card::SubTotal, " 62"}}},
       {"chance alone",
-       {{13, " 20"}},
-       {{15, " 20"}, {16, " 20"}, {17, EmptyCell}, {18, EmptyCell}, {19, EmptyCell}}},
+       {{card::Chance, " 20"}},
+       {{card::LowerTotal, " 20"},
+        {card::GrandTotal, " 20"},
+        {card::UpperTotal, EmptyCell},
+        {card::UpperBonus, EmptyCell},
+        {card::SubTotal, EmptyCell}}},
       {"bonus pentoro counts in the lower total",
-       {{12, " 50"}, {14, " 200"}},
-       {{14, " 200"}, {15, " 250"}, {16, " 250"}}},
+       {{card::Pentoro, " 50"}, {card::BonusPentoro, " 200"}},
+       {{card::BonusPentoro, " 200"}, {card::LowerTotal, " 250"}, {card::GrandTotal, " 250"}}},
       {"only zeros leave every total blank",
-       {{1, " 0"}, {7, " 0"}, {12, " 0"}, {14, " 0"}},
-       {{14, EmptyCell},
-        {15, EmptyCell},
-        {16, EmptyCell},
-        {17, EmptyCell},
-        {18, EmptyCell},
-        {19, EmptyCell}}},
+       {{card::Aces, " 0"},
+        {card::ThreeOfAKind, " 0"},
+        {card::Pentoro, " 0"},
+        {card::BonusPentoro, " 0"}},
+       {{card::BonusPentoro, EmptyCell},
+        {card::LowerTotal, EmptyCell},
+        {card::GrandTotal, EmptyCell},
+        {card::UpperTotal, EmptyCell},
+        {card::UpperBonus, EmptyCell},
+        {card::SubTotal, EmptyCell}}},
       {"display padding is read through",
-       {{3, " 9   "}, {16, "  999"}, {7, " 17"}},
-       {{15, " 17"}, {16, " 26"}, {17, " 9"}, {19, " 9"}}},
+       {{card::Threes, " 9   "}, {card::GrandTotal, "  999"}, {card::ThreeOfAKind, " 17"}},
+       {{card::LowerTotal, " 17"},
+        {card::GrandTotal, " 26"},
+        {card::UpperTotal, " 9"},
+        {card::SubTotal, " 9"}}},
   };
   for (const Case& c : cases) {
-    for (int row = 1; row <= 20; ++row) S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+    for (int row = card::Aces; row <= card::LastRow; ++row)
+      S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
     for (const auto& [row, cell] : c.boxes) S().TurnCard[static_cast<std::size_t>(row)] = cell;
     G().UpdateTotals();
     for (const auto& [row, cell] : c.totals)

@@ -5,6 +5,8 @@
 
 #include "GameFixture.h"
 
+namespace card = pentoro::card;
+
 namespace {
 
 using pentoro::EmptyCell;
@@ -12,7 +14,8 @@ using pentoro::EmptyCell;
 class Scoring : public testing_support::GameFixture {
  protected:
   void Card(const std::map<int, std::string>& rows) {
-    for (int row = 1; row <= 20; ++row) S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+    for (int row = card::Aces; row <= card::LastRow; ++row)
+      S().TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
     for (const auto& [row, cell] : rows) S().TurnCard[static_cast<std::size_t>(row)] = cell;
   }
   void Dice(std::array<int, 5> faces) {
@@ -63,9 +66,9 @@ TEST_F(Scoring, EdgeCases) {
     std::map<int, std::string> card;
     const char* expect;  // the row written (upper codes: UpperScore), or "refused"
   };
-  const std::map<int, std::string> joker = {{12, " 50"}};
-  const std::map<int, std::string> joker_used = {{12, " 50"}, {3, " 9"}};
-  const std::map<int, std::string> scratched = {{12, " 0"}};
+  const std::map<int, std::string> joker = {{card::Pentoro, " 50"}};
+  const std::map<int, std::string> joker_used = {{card::Pentoro, " 50"}, {card::Threes, " 9"}};
+  const std::map<int, std::string> scratched = {{card::Pentoro, " 0"}};
   const Case cases[] = {
       {{1, 2, 3, 4, 4}, 'S', {}, " 30"},         {{1, 2, 3, 4, 4}, 'L', {}, " 0"},
       {{6, 5, 4, 3, 2}, 'S', {}, " 30"},         {{6, 5, 4, 3, 2}, 'L', {}, " 40"},
@@ -137,7 +140,7 @@ TEST_F(Scoring, KindFacesAndRunOutputs) {
   S().FourRunStart = 0;
   G().ScoreStraight();
   EXPECT_EQ(S().FourRunStart, 2);
-  EXPECT_EQ(S().TurnCard[11], " 0");
+  EXPECT_EQ(S().TurnCard[card::LargeStraight], " 0");
   Dice({1, 2, 3, 5, 5});
   S().TrackRuns = 1;
   S().BestRunMark = 0;
@@ -148,12 +151,12 @@ TEST_F(Scoring, KindFacesAndRunOutputs) {
   S().CodeKey = "X";
   Card({});
   G().ScoreStraight();
-  EXPECT_EQ(S().TurnCard[10], EmptyCell);
-  EXPECT_EQ(S().TurnCard[11], EmptyCell);
+  EXPECT_EQ(S().TurnCard[card::SmallStraight], EmptyCell);
+  EXPECT_EQ(S().TurnCard[card::LargeStraight], EmptyCell);
 }
 
 TEST_F(Scoring, UpperFaceCountsOnlyAFreeRowForAHuman) {
-  Card({{4, " 8"}});
+  Card({{card::Fours, " 8"}});
   Dice({4, 4, 4, 1, 2});
   S().PcPlaying = 0;
   S().UpperFace = 4;

@@ -8,7 +8,10 @@
 
 #include "WindowPictures.h"
 #include "X11Session.h"
+#include "game/GameState.h"
 #include "platform/window/Letterbox.h"
+
+namespace card = pentoro::card;
 
 namespace {
 
@@ -113,7 +116,7 @@ TEST_F(WindowRecordTest, ATurnPlayedInTheWindowReplaysHeadless) {
   EXPECT_EQ(first, nlohmann::json::parse(ReadText(dir_ / "second.json")));
   EXPECT_EQ(first["RollCount"], 2);
   EXPECT_EQ(first["SoundOn"], 1) << "F2 twice";
-  EXPECT_NE(first["ScoreCard"][1][13], "     ") << "Ann scored her chance";
+  EXPECT_NE(first["ScoreCard"][1][card::Chance], "     ") << "Ann scored her chance";
   const std::optional<Image> replayed = ReadImage(dir_ / "first.png");
   ASSERT_TRUE(replayed.has_value());
   EXPECT_EQ(PixelsDiffering(*last, *replayed), 0) << recording;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Platform.h"
+#include "platform/ScriptWords.h"
 
 namespace pentoro {
 
@@ -13,17 +14,6 @@ namespace {
 
 constexpr double kClickPressed = 0.050;  // seconds the button reads as down
 constexpr double kClickLength = 0.100;   // ... and until the next token may start
-
-// Shortest text with at most three decimals: 2, 0.15, 9.
-std::string ShortNumber(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
-}
 
 bool WriteFile(const std::string& path, const std::string& data, std::string& error) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -170,7 +160,7 @@ void HeadlessBackend::WaitUntil(Platform& pc, double t) {
 void HeadlessBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_seconds;
   if (idle_start_) idle_start_ = ScriptTime();
-  Trace("tone " + std::to_string(std::lround(freq_hz)) + " " + ShortNumber(duration_ticks));
+  Trace("tone " + std::to_string(std::lround(freq_hz)) + " " + ShortDecimal(duration_ticks));
 }
 
 void HeadlessBackend::ModeSelected(int mode, int draw_page, int shown_page) {

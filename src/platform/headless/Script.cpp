@@ -1,12 +1,12 @@
 #include "platform/headless/Script.h"
 
 #include "platform/Framebuffer.h"
+#include "platform/ScriptWords.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 
 namespace pentoro {
@@ -20,46 +20,6 @@ KeyEvent CharKey(unsigned char c) {
   if (c == ' ') key.scan = scan::kSpace;
   if (std::isupper(c)) key.flags = keyflag::kLeftShift;
   return key;
-}
-
-KeyEvent Extended(int scan_code) {
-  KeyEvent key;
-  key.text = ExtendedKey(scan_code);
-  key.scan = scan_code;
-  return key;
-}
-
-const std::map<std::string, KeyEvent>& NamedKeys() {
-  static const std::map<std::string, KeyEvent> keys = [] {
-    std::map<std::string, KeyEvent> k;
-    k["Enter"] = CharKey('\r');
-    k["Esc"] = CharKey('\x1b');
-    k["Esc"].scan = 1;
-    k["Bksp"] = CharKey('\b');
-    k["Bksp"].scan = 14;
-    k["Tab"] = CharKey('\t');
-    k["Tab"].scan = 15;
-    k["Space"] = CharKey(' ');
-    k["lt"] = CharKey('<');
-    k["Up"] = Extended(scan::kUp);
-    k["Down"] = Extended(scan::kDown);
-    k["Left"] = Extended(scan::kLeft);
-    k["Right"] = Extended(scan::kRight);
-    k["Home"] = Extended(scan::kHome);
-    k["End"] = Extended(scan::kEnd);
-    k["PgUp"] = Extended(scan::kPgUp);
-    k["PgDn"] = Extended(scan::kPgDn);
-    k["Ins"] = Extended(scan::kIns);
-    k["Del"] = Extended(scan::kDel);
-    for (int n = 1; n <= 10; ++n) k["F" + std::to_string(n)] = Extended(scan::kF1 + n - 1);
-    k["F11"] = Extended(scan::kF11);
-    k["F12"] = Extended(scan::kF12);
-    KeyEvent alt_space = Extended(scan::kSpace);
-    alt_space.flags = keyflag::kAlt;
-    k["Alt+Space"] = alt_space;
-    return k;
-  }();
-  return keys;
 }
 
 std::vector<std::string> Words(const std::string& body) {
@@ -175,9 +135,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
     i = close + 1;
     if (words.empty()) return fail(token.position, "empty token <>");
     const std::string& head = words[0];
-    auto named = NamedKeys().find(body);
-    if (named != NamedKeys().end()) {
-      token.key = named->second;
+    if (const ScriptKeyName* named = FindScriptKey(body)) {
+      token.key = named->Event();
     } else if (body.size() == 6 && body.compare(0, 5, "Ctrl+") == 0 &&
                std::isalpha(static_cast<unsigned char>(body[5]))) {
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(body[5])));

@@ -1,0 +1,43 @@
+// A back end for tests of the platform: a clock the test sets (waits move it on), keys typed
+// one per key read, and a log of the pumps, tones and interpreters it saw.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Keys.h"
+#include "platform/Platform.h"
+
+namespace testing_support {
+
+class FakeBackend : public pentoro::Backend {
+ public:
+  double now = 0;
+  double start_tod = 43200;  // noon
+  // Typed one at a time, each at the key read that asks first.
+  std::vector<pentoro::KeyEvent> keys;
+  std::size_t next = 0;
+  std::function<void(pentoro::Platform&, pentoro::PollKind)> on_pump;
+
+  std::vector<pentoro::PollKind> pumps;
+  std::vector<double> tone_starts;
+  std::vector<std::string> started;
+
+  double Seconds() override { return now; }
+  double StartTimeOfDay() override { return start_tod; }
+  void Pump(pentoro::Platform& pc, pentoro::PollKind kind) override {
+    pumps.push_back(kind);
+    if (kind == pentoro::PollKind::kKeyRead && next < keys.size()) pc.PressKey(keys[next++]);
+    if (on_pump) on_pump(pc, kind);
+  }
+  void NothingNew(pentoro::Platform&, pentoro::PollKind, double) override {}
+  void WaitUntil(pentoro::Platform&, double t) override { now = std::max(now, t); }
+  void ToneStarted(double, double, double) override { tone_starts.push_back(now); }
+  void InterpreterStarted(const std::string& program) override { started.push_back(program); }
+};
+
+}  // namespace testing_support
