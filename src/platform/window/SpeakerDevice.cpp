@@ -1,5 +1,7 @@
 #include "platform/window/SpeakerDevice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/window/QuietStderr.h"
@@ -44,15 +46,36 @@ SpeakerDevice::~SpeakerDevice() {
 }
 
 void SpeakerDevice::Start(double freq_hz, double duration_seconds) {
+  const Clock::time_point called_at = Clock::now();
   SDL_LockAudioDevice(device_);
   synth_->AddTone(freq_hz, duration_seconds);
+  const double start = synth_->QueuedEnd() - duration_seconds * synth_->SampleRate();
   SDL_UnlockAudioDevice(device_);
+  const std::lock_guard lock(latency_mutex_);
+  pending_starts_.push_back({called_at, start});
+}
+
+std::vector<double> SpeakerDevice::StartLatencies() {
+  const std::lock_guard lock(latency_mutex_);
+  return start_latencies_;
 }
 
 void SpeakerDevice::Fill(void* self, Uint8* stream, int len) {
   auto* speaker = static_cast<SpeakerDevice*>(self);
-  speaker->synth_->Render(reinterpret_cast<std::int16_t*>(stream),
-                          static_cast<std::size_t>(len) / sizeof(std::int16_t));
+  const Clock::time_point asked_at = Clock::now();
+  const std::int64_t first = speaker->synth_->Position();
+  const std::size_t count = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+  speaker->synth_->Render(reinterpret_cast<std::int16_t*>(stream), count);
+  const std::lock_guard lock(speaker->latency_mutex_);
+  const double rate = speaker->synth_->SampleRate();
+  while (!speaker->pending_starts_.empty() &&
+         speaker->pending_starts_.front().start_sample < static_cast<double>(first + count)) {
+    const PendingStart& tone = speaker->pending_starts_.front();
+    const double offset = std::max(0.0, std::ceil(tone.start_sample) - first) / rate;
+    speaker->start_latencies_.push_back(
+        std::chrono::duration<double>(asked_at - tone.called_at).count() + offset);
+    speaker->pending_starts_.pop_front();
+  }
 }
 
 }  // namespace pentoro

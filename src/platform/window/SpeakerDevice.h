@@ -3,8 +3,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/window/SpeakerSynth.h"
 
@@ -28,13 +32,26 @@ class SpeakerDevice {
   // A tone starts now: it follows the one sounding, if any, sample for sample.
   void Start(double freq_hz, double duration_seconds);
   int SampleRate() const { return synth_ ? synth_->SampleRate() : 0; }
+  // For every tone started so far whose first sample has gone to the device: the time from
+  // the Start() call to that sample, in seconds, taken as the time the device asked for the
+  // buffer holding it plus the sample's place in that buffer.
+  std::vector<double> StartLatencies();
 
  private:
   SpeakerDevice() = default;
   static void Fill(void* self, Uint8* stream, int len);
 
+  using Clock = std::chrono::steady_clock;
+  struct PendingStart {
+    Clock::time_point called_at;
+    double start_sample;
+  };
+
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<SpeakerSynth> synth_;
+  std::mutex latency_mutex_;
+  std::deque<PendingStart> pending_starts_;
+  std::vector<double> start_latencies_;
 };
 
 }  // namespace pentoro

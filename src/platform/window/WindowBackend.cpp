@@ -187,6 +187,10 @@ void WindowBackend::ToneStarted(double freq_hz, double duration_ticks, double du
   if (speaker_) speaker_->Start(freq_hz, duration_seconds);
 }
 
+std::vector<double> WindowBackend::ToneStartLatencies() const {
+  return speaker_ ? speaker_->StartLatencies() : std::vector<double>{};
+}
+
 void WindowBackend::PointerVisibility(bool visible) {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -46,6 +46,9 @@ class WindowBackend final : public Backend {
   void PointerVisibility(bool visible) override;
 
   bool HasSound() const { return speaker_ != nullptr; }
+  // Seconds from each tone's start to its first sample going to the sound device (see
+  // SpeakerDevice::StartLatencies); empty without a sound device.
+  std::vector<double> ToneStartLatencies() const;
   bool FullScreen() const;
 
  private:
