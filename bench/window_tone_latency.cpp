@@ -104,9 +104,10 @@ Figures Measure(const pentoro::Fonts& fonts, const TempDir& dir) {
   {
     pentoro::Platform pc(*backend, fonts, pentoro::MachineConfig{});
     pc.Screen(9);
+    // A pause as the game makes one: reading the clock until it has gone far enough.
     const auto idle = [&](double seconds) {
       const double until = backend->Seconds() + seconds;
-      while (backend->Seconds() < until) pc.InKey();
+      while (backend->Seconds() < until) pc.Timer();
     };
     idle(0.5);
     for (int round = 0; round < kRounds; ++round) {
@@ -122,7 +123,8 @@ Figures Measure(const pentoro::Fonts& fonts, const TempDir& dir) {
   // The log has every tone in order; the beep and the first click of a run follow silence.
   const std::size_t per_round = 1 + kClicksPerRun;
   for (std::size_t i = 0; i < latencies.size(); ++i)
-    if (i % per_round == 0 || i % per_round == 1) figures.latencies_ms.push_back(latencies[i] * 1e3);
+    if (i % per_round == 0 || i % per_round == 1)
+      figures.latencies_ms.push_back(latencies[i] * 1e3);
   const double run_samples = kClicksPerRun * 0.15 * pentoro::Platform::kTickSeconds * kRate;
   for (const long run : SoundRuns(ReadSamples(raw)))
     if (std::abs(run - run_samples) < 100) ++figures.runs_joined;

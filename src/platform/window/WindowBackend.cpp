@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "platform/Platform.h"
 #include "platform/window/FrameView.h"
@@ -23,6 +24,9 @@ namespace {
 // loops where vsync does not pace the presentation.
 constexpr double kMinFrameSeconds = 1.0 / 120.0;
 constexpr double kEventPollSeconds = 0.001;
+// An idle wait still takes SDL's events this often: SDL keeps the X screen saver off from its
+// event loop (every 30 s), and a quit signal that comes just before a sleep is seen then.
+constexpr double kLongestSleepSeconds = 30;
 // Room left for the window's title bar when the default size is chosen.
 constexpr int kDecorationAllowance = 64;
 
@@ -172,11 +176,19 @@ void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_sec
 }
 
 void WindowBackend::WaitUntil(Platform& pc, double t) {
+  // The wait for the tone sounding: the next one is given when it returns, and must come
+  // before the device has played this one out to join it, so the last fraction of a
+  // millisecond that the event wait cannot time is slept exactly.
   for (;;) {
     TakeEvents(pc);
     PresentIfChanged(pc);
-    if (Seconds() >= t) return;
-    double wake = t;
+    const double remaining = t - Seconds();
+    if (remaining <= 0) return;
+    if (remaining <= 0.001) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+      continue;
+    }
+    double wake = t - 0.001;
     if (PresentPending(pc)) wake = std::min(wake, next_present_);
     SleepUntil(pc, wake);
   }
@@ -184,7 +196,18 @@ void WindowBackend::WaitUntil(Platform& pc, double t) {
 
 void WindowBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_ticks;
+  if (tone_given_early_) {
+    tone_given_early_ = false;
+    return;
+  }
   if (speaker_) speaker_->Start(freq_hz, duration_seconds);
+}
+
+void WindowBackend::ToneFollows(double freq_hz, double duration_ticks, double duration_seconds) {
+  (void)duration_ticks;
+  if (!speaker_) return;
+  speaker_->Start(freq_hz, duration_seconds);
+  tone_given_early_ = true;
 }
 
 std::vector<double> WindowBackend::ToneStartLatencies() const {
@@ -196,7 +219,7 @@ void WindowBackend::PointerVisibility(bool visible) {
 }
 
 void WindowBackend::SleepUntil(Platform& pc, double t) {
-  const double remaining = t - Seconds();
+  const double remaining = std::min(t - Seconds(), kLongestSleepSeconds);
   if (remaining <= 0) return;
   const int ms = static_cast<int>(std::ceil(remaining * 1000.0));
   SDL_Event event;

@@ -1,8 +1,8 @@
 // The window front end: an SDL2 window showing the emulated screen, the speaker on an audio
 // device, keyboard and mouse from SDL events. It runs on the game's thread: events are taken
 // inside the platform calls, and the calls that find nothing new sleep on the event queue
-// until the next event or the next clock tick, so a game waiting for a key costs next to no
-// processor time.
+// until the next event, or the next clock tick when the game is watching the clock, so a game
+// waiting for a key does not wake at all.
 #pragma once
 
 #include <SDL.h>
@@ -43,6 +43,7 @@ class WindowBackend final : public Backend {
   void KeyTaken(Platform& pc) override;
   void WaitUntil(Platform& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
+  void ToneFollows(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
 
   bool HasSound() const { return speaker_ != nullptr; }
@@ -62,7 +63,8 @@ class WindowBackend final : public Backend {
   void ReportPointer(Platform& pc, bool pointer_read);
   void PresentIfChanged(Platform& pc);
   bool PresentPending(const Platform& pc) const;
-  // Sleeps until an event arrives or Seconds() reaches `t`, and handles that event.
+  // Sleeps until an event arrives or Seconds() reaches `t` (which may be +infinity), and
+  // handles that event.
   void SleepUntil(Platform& pc, double t);
   void ToggleFullScreen();
 
@@ -71,6 +73,7 @@ class WindowBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<FrameView> view_;
   std::unique_ptr<SpeakerDevice> speaker_;
+  bool tone_given_early_ = false;  // the tone about to start went to the speaker already
 
   double events_taken_at_ = -1;
   bool input_pending_ = false;  // input came in or was taken since the game last slept
