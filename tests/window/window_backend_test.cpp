@@ -31,6 +31,7 @@ class WindowBackendTest : public testing::Test {
     x_ = std::make_unique<Xvfb>();
     ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
     setenv("DISPLAY", x_->Display().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     for (const auto& [name, value] : AudioEnvironment()) setenv(name.c_str(), value.c_str(), 1);
     std::string reason;
     backend_ = WindowBackend::Create(reason);
@@ -47,6 +48,7 @@ class WindowBackendTest : public testing::Test {
     pc_.reset();
     backend_.reset();
     unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
     for (const auto& [name, value] : AudioEnvironment()) unsetenv(name.c_str());
   }
 

@@ -91,16 +91,6 @@ void SpeakerDevice::Start(double freq_hz, double duration_seconds) {
   wake_.notify_all();
 }
 
-double SpeakerDevice::LeadSeconds() {
-  const std::lock_guard lock(mutex_);
-  return lead_seconds_;
-}
-
-bool SpeakerDevice::Sleeping() {
-  const std::lock_guard lock(mutex_);
-  return sleeping_;
-}
-
 std::vector<double> SpeakerDevice::StartLatencies() {
   const std::lock_guard lock(mutex_);
   return start_latencies_;

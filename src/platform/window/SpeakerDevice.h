@@ -51,10 +51,6 @@ class SpeakerDevice {
   void Start(double freq_hz, double duration_seconds);
 
   int SampleRate() const { return rate_hz_; }
-  // How long after the call a tone after silence is placed, seconds.
-  double LeadSeconds();
-  // Whether the device's thread is asleep, waiting for a tone.
-  bool Sleeping();
   // For the tones given so far (the last few thousand) whose first sample has gone to the
   // device: the time from the call to that sample, in seconds, taken as the time the device
   // asked for the buffer holding it plus the sample's place in that buffer.

@@ -15,6 +15,7 @@
 #include "platform/window/QuietStderr.h"
 #include "platform/window/SpeakerDevice.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowPlacement.h"
 
 namespace pentoro {
 
@@ -39,18 +40,25 @@ double LocalTimeOfDay(std::chrono::system_clock::time_point now) {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
 }
 
-// The largest whole multiple of the 640x480 picture that fits the desktop.
-int DefaultScale() {
+// The room a window has on the desktop, its title bar left out; zeros if it is not known.
+WindowSize UsableSize() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
     usable.w = mode.w;
     usable.h = mode.h;
   }
-  const int by_width = usable.w / WindowBackend::kPictureWidth;
-  const int by_height = (usable.h - kDecorationAllowance) / WindowBackend::kPictureHeight;
-  return std::max(1, std::min(by_width, by_height));
+  return {usable.w, std::max(0, usable.h - kDecorationAllowance)};
+}
+
+// The largest whole multiple of the 640x480 picture that fits the desktop.
+WindowPlacement DefaultPlacement() {
+  const WindowSize usable = UsableSize();
+  const int by_width = usable.width / WindowBackend::kPictureWidth;
+  const int by_height = usable.height / WindowBackend::kPictureHeight;
+  const int scale = std::max(1, std::min(by_width, by_height));
+  return {WindowBackend::kPictureWidth * scale, WindowBackend::kPictureHeight * scale, false};
 }
 
 // Whether the machine has a graphics device that OpenGL could run on (a DRM render node, or
@@ -110,15 +118,25 @@ bool WindowBackend::Start(std::string& reason) {
     reason = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
-  const int scale = DefaultScale();
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kPictureWidth * scale, kPictureHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The size and full-screen state of the last run, the size made to fit this desktop.
+  const WindowSize smallest{kPictureWidth / 4, kPictureHeight / 4};
+  placement_path_ = WindowPlacementPath();
+  stored_placement_ = LoadWindowPlacement(placement_path_);
+  WindowPlacement wanted = DefaultPlacement();
+  if (stored_placement_) {
+    const WindowSize fit = FitWindowSize({stored_placement_->width, stored_placement_->height},
+                                         UsableSize(), smallest);
+    wanted = {fit.width, fit.height, stored_placement_->full_screen};
+  }
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wanted.width,
+                             wanted.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     reason = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kPictureWidth / 4, kPictureHeight / 4);
+  SDL_SetWindowMinimumSize(window_, smallest.width, smallest.height);
+  windowed_size_ = {wanted.width, wanted.height};
+  if (wanted.full_screen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   view_ = FrameView::Create(window_, reason);
   if (!view_) return false;
   SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
@@ -141,7 +159,10 @@ WindowBackend::~WindowBackend() {
   if (latency_log_) std::fclose(latency_log_);
   speaker_.reset();
   view_.reset();
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) {
+    SavePlacement();
+    SDL_DestroyWindow(window_);
+  }
   SDL_Quit();
 }
 
@@ -240,10 +261,13 @@ void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           throw RunEnd{0};
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          NoteWindowedSize();
+          must_present_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
           must_present_ = true;
@@ -377,7 +401,33 @@ bool WindowBackend::FullScreen() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void WindowBackend::NoteWindowedSize() {
+  // The size to come back to: that of the window when it is neither in full screen nor
+  // maximized.
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
+  SDL_GetWindowSize(window_, &windowed_size_.width, &windowed_size_.height);
+}
+
+WindowPlacement WindowBackend::Placement() const {
+  WindowSize size = windowed_size_;
+  // The window's own size when it has it; the events that tell of a size come late around a
+  // switch out of full screen.
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0)
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+  return {size.width, size.height, FullScreen()};
+}
+
+void WindowBackend::SavePlacement() {
+  const WindowPlacement now = Placement();
+  // Nothing is written while the window is as the file (or, without one, the default) has it.
+  if (placement_path_.empty() || now == stored_placement_.value_or(DefaultPlacement())) return;
+  std::string error;
+  if (!SaveWindowPlacement(placement_path_, now, error))
+    std::fprintf(stderr, "pentoro: %s\n", error.c_str());
+}
+
 void WindowBackend::ToggleFullScreen() {
+  if (!FullScreen()) NoteWindowedSize();
   SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   must_present_ = true;
 }

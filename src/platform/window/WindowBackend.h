@@ -11,12 +11,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Keys.h"
+#include "platform/window/WindowPlacement.h"
 
 namespace pentoro {
 
@@ -47,6 +50,9 @@ class WindowBackend final : public Backend {
   void PointerVisibility(bool visible) override;
 
   bool HasSound() const { return speaker_ != nullptr; }
+  // The window's state as the next run will open it: its size out of full screen, and
+  // whether it is in full screen. Kept in WindowPlacementPath() when the window closes.
+  WindowPlacement Placement() const;
   // Seconds from each tone's start to its first sample going to the sound device (see
   // SpeakerDevice::StartLatencies); empty without a sound device.
   std::vector<double> ToneStartLatencies() const;
@@ -67,10 +73,15 @@ class WindowBackend final : public Backend {
   // handles that event.
   void SleepUntil(Platform& pc, double t);
   void ToggleFullScreen();
+  void NoteWindowedSize();
+  void SavePlacement();
 
   std::chrono::steady_clock::time_point start_;
   double start_time_of_day_ = 0;
   SDL_Window* window_ = nullptr;
+  std::filesystem::path placement_path_;
+  std::optional<WindowPlacement> stored_placement_;  // as read at the start
+  WindowSize windowed_size_;
   std::unique_ptr<FrameView> view_;
   std::unique_ptr<SpeakerDevice> speaker_;
   bool tone_given_early_ = false;  // the tone about to start went to the speaker already
