@@ -28,6 +28,8 @@ constexpr double kEventPollSeconds = 0.001;
 // An idle wait still takes SDL's events this often: SDL keeps the X screen saver off from its
 // event loop (every 30 s), and a quit signal that comes just before a sleep is seen then.
 constexpr double kLongestSleepSeconds = 30;
+// How long after the last event a wait for input alone still wakes at the clock's ticks.
+constexpr double kWakefulSeconds = 1;
 // Room left for the window's title bar when the default size is chosen.
 constexpr int kDecorationAllowance = 64;
 
@@ -188,6 +190,14 @@ void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_sec
     input_pending_ = false;
   } else {
     double wake = next_tick_seconds;
+    // A wait for input alone sleeps until the next event, but only once a second has gone
+    // without one: until then it still wakes at the clock's ticks as every wait does, so
+    // that a caller timing its key reads on a clock of its own (the window tests do) never
+    // waits long for a read to return. The game waiting for a player is asleep a second in.
+    if (std::isinf(wake) && Seconds() - last_event_seconds_ < kWakefulSeconds) {
+      const double tick = std::floor(pc.TimeOfDay() / Platform::kTickSeconds);
+      wake = Seconds() + ((tick + 1) * Platform::kTickSeconds - pc.TimeOfDay());
+    }
     if (PresentPending(pc)) wake = std::min(wake, next_present_);
     SleepUntil(pc, wake);
   }
@@ -254,6 +264,7 @@ void WindowBackend::TakeEvents(Platform& pc) {
 }
 
 void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
+  last_event_seconds_ = Seconds();
   switch (event.type) {
     case SDL_QUIT:
       throw RunEnd{0};

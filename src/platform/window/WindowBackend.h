@@ -87,7 +87,8 @@ class WindowBackend final : public Backend {
   bool tone_given_early_ = false;  // the tone about to start went to the speaker already
 
   double events_taken_at_ = -1;
-  bool input_pending_ = false;  // input came in or was taken since the game last slept
+  double last_event_seconds_ = 0;  // when the last event of any kind was handled
+  bool input_pending_ = false;     // input came in or was taken since the game last slept
 
   // Presentation
   std::uint64_t presented_version_ = 0;
