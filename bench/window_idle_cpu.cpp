@@ -1,7 +1,9 @@
-// Processor time the window front end uses while the game waits for a key: the game runs
-// under its own Xvfb, reaches the player-count prompt, and its CPU time over ten seconds of
-// waiting is compared with what a process that busy-waits for the same ten seconds uses. The
-// goal is under 0.5% of the busy-wait.
+// Processor time and wake-ups of the window front end while the game waits for a key: the
+// game runs under its own Xvfb, reaches the player-count prompt, and its CPU time over ten
+// seconds of waiting is compared with what a process that busy-waits for the same ten seconds
+// uses (goal under 0.5% of the busy-wait); the context switches of all its threads over the
+// same time, from /proc, count its wake-ups (goal at most one a second). Without a sound
+// device, with SDL's dummy driver and with its disk driver.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,22 +47,28 @@ class BusyWait {
 struct IdleCpu {
   double game_seconds = -1;  // negative when the game could not be run
   double busy_seconds = -1;
+  long context_switches = 0;
 };
 
 IdleCpu MeasureIdleCpu(const Xvfb& x, const std::string& audio_driver) {
   TempDir dir;
   Launch launch;
   launch.argv = {PENTORO_BINARY, "--seed", "1"};
-  launch.env = {{"DISPLAY", x.Display()}, {"SDL_AUDIODRIVER", audio_driver}};
+  launch.env = {{"DISPLAY", x.Display()},
+                {"SDL_AUDIODRIVER", audio_driver},
+                {"SDL_DISKAUDIOFILE", dir / "audio.raw"},
+                {"XDG_CONFIG_HOME", dir / "config"}};
   launch.cwd = dir.Path().string();
   Child game(launch);
   IdleCpu result;
   if (!WaitFor([&] { return !x.FindWindow("PC-Pentoro").empty(); }, 30, 0.1)) return result;
   WaitFor([] { return false; }, kSettleSeconds);
   const double before = game.CpuSeconds();
+  const long switches_before = game.ContextSwitches();
   BusyWait busy(kMeasureSeconds);
   WaitFor([] { return false; }, kMeasureSeconds);
   const double used = game.CpuSeconds() - before;
+  result.context_switches = game.ContextSwitches() - switches_before;
   result.busy_seconds = busy.CpuSeconds();
   if (game.Running()) result.game_seconds = used;
   return result;
@@ -79,8 +87,7 @@ int main() {
     return 1;
   }
   int status = 0;
-  // Without a sound device, and with SDL's dummy device (its thread pulls silence all along).
-  for (const char* driver : {"none", "dummy"}) {
+  for (const char* driver : {"none", "dummy", "disk"}) {
     const IdleCpu cpu = MeasureIdleCpu(x, driver);
     if (cpu.game_seconds < 0 || cpu.busy_seconds <= 0) {
       std::printf("window idle CPU (audio %s): the game did not run\n", driver);
@@ -88,10 +95,10 @@ int main() {
       continue;
     }
     std::printf(
-        "window idle CPU (audio %s): %.3f%% of a busy-wait's (%.1f ms against %.2f s over "
-        "%.0f s; goal < 0.5%%)\n",
+        "window idle (audio %s): CPU %.3f%% of a busy-wait's (%.1f ms against %.2f s over "
+        "%.0f s; goal < 0.5%%), %.1f context switches a second (goal <= 1)\n",
         driver, 100.0 * cpu.game_seconds / cpu.busy_seconds, cpu.game_seconds * 1000,
-        cpu.busy_seconds, kMeasureSeconds);
+        cpu.busy_seconds, kMeasureSeconds, cpu.context_switches / kMeasureSeconds);
   }
   return status;
 }

@@ -26,8 +26,10 @@ int main() {
   const std::string log = dir / "latency.log";
   Launch launch;
   launch.argv = {PENTORO_BINARY, "--seed", "1"};
-  launch.env = {
-      {"DISPLAY", x.Display()}, {"SDL_AUDIODRIVER", "dummy"}, {"PENTORO_LATENCY_LOG", log}};
+  launch.env = {{"DISPLAY", x.Display()},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"PENTORO_LATENCY_LOG", log},
+                {"XDG_CONFIG_HOME", dir / "config"}};
   launch.cwd = dir.Path().string();
   Child game(launch);
   std::string window;

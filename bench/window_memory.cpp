@@ -32,7 +32,8 @@ int main() {
   TempDir dir;
   Launch launch;
   launch.argv = {PENTORO_BINARY, "--seed", "1"};
-  launch.env = {{"DISPLAY", x.Display()}, {"SDL_AUDIODRIVER", "dummy"}};
+  launch.env = {
+      {"DISPLAY", x.Display()}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", dir / "config"}};
   launch.cwd = dir.Path().string();
   Child game(launch);
   std::string window;

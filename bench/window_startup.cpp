@@ -38,7 +38,8 @@ double SecondsToFirstFrame(const Xvfb& x) {
   TempDir dir;
   Launch launch;
   launch.argv = {PENTORO_BINARY, "--seed", "1"};
-  launch.env = {{"DISPLAY", x.Display()}, {"SDL_AUDIODRIVER", "dummy"}};
+  launch.env = {
+      {"DISPLAY", x.Display()}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", dir / "config"}};
   launch.cwd = dir.Path().string();
   const auto start = std::chrono::steady_clock::now();
   Child game(launch);

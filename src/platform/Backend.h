@@ -35,7 +35,10 @@ class Backend {
   virtual void Pump(Platform& pc, PollKind kind) = 0;
   // A key read found no key, or a clock read found the same tick as the one before. The back
   // end may sleep until the next input event or until Seconds() reaches `next_tick_seconds`,
-  // whichever comes first.
+  // whichever comes first. `next_tick_seconds` is +infinity for a key read when the game has
+  // not read the clock since its last key read that found no key: it waits for input alone,
+  // and the back end may sleep until the next input event (or until a frame it still has to
+  // present is due), with no wake-up at all in between.
   virtual void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) = 0;
   // A key read returned a key.
   virtual void KeyTaken(Platform& pc) { (void)pc; }
@@ -44,6 +47,13 @@ class Backend {
 
   // A tone starts now. `duration_seconds` is the exact length of `duration_ticks`.
   virtual void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) = 0;
+  // A tone was asked for while the one before still sounds: it will start when that one ends
+  // (exactly then, on the clock of Seconds()), and ToneStarted follows at that time. Called
+  // before the wait, so that a back end that renders sound ahead of time can queue it right
+  // behind the one sounding, without a gap, however late the wait itself returns.
+  virtual void ToneFollows(double freq_hz, double duration_ticks, double duration_seconds) {
+    (void)freq_hz, (void)duration_ticks, (void)duration_seconds;
+  }
   // Every mode or page selection.
   virtual void ModeSelected(int mode, int draw_page, int shown_page) {
     (void)mode, (void)draw_page, (void)shown_page;

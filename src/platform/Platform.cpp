@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <random>
 
 namespace pentoro {
@@ -195,8 +196,14 @@ std::string Platform::InKey() {
     backend_.KeyTaken(*this);
     return key;
   }
-  const double tick = std::floor(TimeOfDay() / kTickSeconds);
-  const double next_tick = backend_.Seconds() + ((tick + 1) * kTickSeconds - TimeOfDay());
+  // A wait that reads the clock between its key reads may have something due at the next
+  // tick; one that reads keys alone has nothing due until the next input.
+  double next_tick = std::numeric_limits<double>::infinity();
+  if (clock_read_since_empty_key_read_) {
+    const double tick = std::floor(TimeOfDay() / kTickSeconds);
+    next_tick = backend_.Seconds() + ((tick + 1) * kTickSeconds - TimeOfDay());
+  }
+  clock_read_since_empty_key_read_ = false;
   backend_.NothingNew(*this, PollKind::kKeyRead, next_tick);
   return {};
 }
@@ -208,6 +215,7 @@ double Platform::TimeOfDay() {
 }
 
 double Platform::Timer() {
+  clock_read_since_empty_key_read_ = true;
   Poll(PollKind::kClockRead);
   long long tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
   if (tick == last_clock_tick_) {
@@ -230,9 +238,16 @@ double Platform::Rnd() { return random_.Next(); }
 
 void Platform::Sound(double freq_hz, double duration_ticks) {
   Poll(PollKind::kTone);
-  if (speaker_busy_until_ > backend_.Seconds()) backend_.WaitUntil(*this, speaker_busy_until_);
   const double duration_seconds = std::max(0.0, duration_ticks) * kTickSeconds;
-  speaker_busy_until_ = backend_.Seconds() + duration_seconds;
+  double start = backend_.Seconds();
+  if (speaker_busy_until_ > start) {
+    // It starts exactly when the one sounding ends, however late the wait returns, so that
+    // a run of tones lasts exactly the sum of their lengths.
+    start = speaker_busy_until_;
+    backend_.ToneFollows(freq_hz, duration_ticks, duration_seconds);
+    backend_.WaitUntil(*this, start);
+  }
+  speaker_busy_until_ = start + duration_seconds;
   backend_.ToneStarted(freq_hz, duration_ticks, duration_seconds);
 }
 

@@ -177,6 +177,7 @@ class Platform {
   std::deque<int> pending_traps_;
   double speaker_busy_until_ = 0;  // backend seconds
   long long last_clock_tick_ = -1;
+  bool clock_read_since_empty_key_read_ = true;
   bool pointer_shown_ = false;
   PointerState pointer_;
   int read_buttons_ = 0;  // the buttons the game's last pointer read returned

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "framebuffer_fixture.h"
@@ -124,6 +125,45 @@ TEST_F(PlatformTest, ToneWaitsForTheOneSounding) {
   EXPECT_DOUBLE_EQ(backend.tone_starts[0], 0);
   EXPECT_DOUBLE_EQ(backend.tone_starts[1], 2 * Platform::kTickSeconds);
   EXPECT_DOUBLE_EQ(backend.tone_starts[2], 10) << "a silent speaker starts at once";
+}
+
+TEST_F(PlatformTest, ToneThatMustWaitIsAnnouncedAtTheCallAndRunsOnWithoutDrift) {
+  // The back end's waits return late; the tones still follow each other at exact multiples
+  // of their length, and each one that waits is announced before its wait.
+  backend.wait_overshoot = 0.004;
+  const double click = 0.15 * Platform::kTickSeconds;  // 8.2 ms
+  for (int i = 0; i < 4; ++i) pc.Sound(800, 0.15);
+  ASSERT_EQ(backend.tone_starts.size(), 4u);
+  EXPECT_EQ(backend.tones_announced, (std::vector<double>{0, click + 0.004, 2 * click + 0.004}));
+  EXPECT_DOUBLE_EQ(backend.tone_starts[3], 3 * click + 0.004);
+  backend.now = 1;
+  pc.Sound(1000, 2);
+  EXPECT_EQ(backend.tones_announced.size(), 3u) << "a tone after silence is not announced";
+}
+
+TEST_F(PlatformTest, KeyWaitThatReadsNoClockMaySleepUntilInput) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double next_tick = Platform::kTickSeconds - std::fmod(43200, Platform::kTickSeconds);
+  pc.InKey();  // the first wait: nothing known yet about the loop it is in
+  pc.InKey();
+  pc.InKey();
+  backend.now = 0.001;
+  pc.Timer();  // a wait that watches the clock, as the player-count prompt does
+  pc.InKey();
+  pc.Timer();
+  pc.InKey();
+  pc.InKey();  // it has stopped reading the clock
+  pc.PressKey(Key("a"));
+  EXPECT_EQ(pc.InKey(), "a");
+  pc.InKey();
+  const std::vector<double> expected = {next_tick, inf, inf, next_tick, next_tick, inf, inf};
+  ASSERT_EQ(backend.key_wait_deadlines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (std::isinf(expected[i]))
+      EXPECT_TRUE(std::isinf(backend.key_wait_deadlines[i])) << "key read " << i;
+    else
+      EXPECT_NEAR(backend.key_wait_deadlines[i], expected[i], 1e-9) << "key read " << i;
+  }
 }
 
 TEST(PlatformProbe, AdaptersAndMouse) {

@@ -25,6 +25,9 @@ class FakeBackend : public pentoro::Backend {
 
   std::vector<pentoro::PollKind> pumps;
   std::vector<double> tone_starts;
+  std::vector<double> tones_announced;  // when ToneFollows came
+  std::vector<double> key_wait_deadlines;
+  double wait_overshoot = 0;  // how late WaitUntil returns
   std::vector<std::string> started;
 
   double Seconds() override { return now; }
@@ -34,9 +37,14 @@ class FakeBackend : public pentoro::Backend {
     if (kind == pentoro::PollKind::kKeyRead && next < keys.size()) pc.PressKey(keys[next++]);
     if (on_pump) on_pump(pc, kind);
   }
-  void NothingNew(pentoro::Platform&, pentoro::PollKind, double) override {}
-  void WaitUntil(pentoro::Platform&, double t) override { now = std::max(now, t); }
+  void NothingNew(pentoro::Platform&, pentoro::PollKind kind, double next_tick_seconds) override {
+    if (kind == pentoro::PollKind::kKeyRead) key_wait_deadlines.push_back(next_tick_seconds);
+  }
+  void WaitUntil(pentoro::Platform&, double t) override {
+    now = std::max(now, t + wait_overshoot);
+  }
   void ToneStarted(double, double, double) override { tone_starts.push_back(now); }
+  void ToneFollows(double, double, double) override { tones_announced.push_back(now); }
   void InterpreterStarted(const std::string& program) override { started.push_back(program); }
 };
 

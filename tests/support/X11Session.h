@@ -134,6 +134,21 @@ class Child {
     }
     return total;
   }
+  // Context switches so far (voluntary and not) of all its threads: how often it woke up.
+  long ContextSwitches() const {
+    long total = 0;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream status(task.path() / "status");
+      for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("voluntary_ctxt_switches:") ||
+            line.starts_with("nonvoluntary_ctxt_switches:"))
+          total += std::atol(line.substr(line.find(':') + 1).c_str());
+      }
+    }
+    return total;
+  }
 
  private:
   void Reap(bool block) {

@@ -49,9 +49,13 @@ class XvfbTest : public testing::Test {
     if (const std::string tool = MissingTool(); !tool.empty())
       GTEST_SKIP() << tool << " is not installed";
     ASSERT_FALSE(dir_.Path().empty());
+    // The games started here keep their window's state in this test's own directory.
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     x_ = std::make_unique<Xvfb>();
     ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
   }
+
+  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 
   // Focuses the game's window, then runs xdotool with `xdotool_args`.
   void Keys(const std::string& xdotool_args) {

@@ -31,6 +31,7 @@ class WindowBackendTest : public testing::Test {
     x_ = std::make_unique<Xvfb>();
     ASSERT_TRUE(x_->Ready()) << "Xvfb did not start";
     setenv("DISPLAY", x_->Display().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     for (const auto& [name, value] : AudioEnvironment()) setenv(name.c_str(), value.c_str(), 1);
     std::string reason;
     backend_ = WindowBackend::Create(reason);
@@ -47,6 +48,7 @@ class WindowBackendTest : public testing::Test {
     pc_.reset();
     backend_.reset();
     unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
     for (const auto& [name, value] : AudioEnvironment()) unsetenv(name.c_str());
   }
 
@@ -249,6 +251,68 @@ class WindowSpeakerTest : public WindowBackendTest {
     return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir_ / "audio.raw"}};
   }
 };
+
+// The samples the disk driver wrote; the back end is closed first, which writes out the rest.
+std::vector<std::int16_t> CapturedSamples(const TempDir& dir) {
+  std::ifstream in(dir / "audio.raw", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> s(bytes.size() / 2);
+  std::memcpy(s.data(), bytes.data(), s.size() * 2);
+  return s;
+}
+
+// A pause as the game makes one, reading the clock until it has gone far enough.
+void Pause(Platform& pc, WindowBackend& backend, double seconds) {
+  const double until = backend.Seconds() + seconds;
+  while (backend.Seconds() < until) pc.Timer();
+}
+
+TEST_F(WindowSpeakerTest, TheDeviceSleepsWhileTheSpeakerIsSilent) {
+  ASSERT_TRUE(backend_->HasSound());
+  Pause(*pc_, *backend_, 0.5);
+  pc_->Sound(1000, 2);
+  Pause(*pc_, *backend_, 1.0);
+  pc_.reset();
+  backend_.reset();
+  // A device that went on pulling silence would have written some 72000 samples: this one
+  // rendered the beep (5273 samples), the lead before it and the high-pass settling after
+  // it, a few buffers in all.
+  const std::vector<std::int16_t> s = CapturedSamples(dir_);
+  const auto loud = [](std::int16_t v) { return std::abs(static_cast<int>(v)) > 3000; };
+  EXPECT_GT(std::count_if(s.begin(), s.end(), loud), 4000);
+  EXPECT_LT(s.size(), 5273u + 4000u);
+}
+
+TEST_F(WindowSpeakerTest, AMelodyPacedByTheClockPlaysAsOneRunWithoutGaps) {
+  ASSERT_TRUE(backend_->HasSound());
+  // As the game flashes a line: a tone of 9 ticks, then 0.4 s of the line flashing, then the
+  // next tone, which is given while the one before still sounds and must follow it exactly.
+  constexpr int kTones = 7;
+  for (int i = 0; i < kTones; ++i) {
+    pc_->Sound(1568 - 98 * i, 9);
+    Pause(*pc_, *backend_, 0.4);
+  }
+  // The disk driver sleeps a little more than a buffer's length a buffer, so its stream runs
+  // behind the clock: give it time to take the rest.
+  Pause(*pc_, *backend_, 1.0);
+  pc_.reset();
+  backend_.reset();
+
+  const std::vector<std::int16_t> s = CapturedSamples(dir_);
+  const auto loud = [](std::int16_t v) { return std::abs(static_cast<int>(v)) > 3000; };
+  const long start = std::find_if(s.begin(), s.end(), loud) - s.begin();
+  const long end = s.rend() - std::find_if(s.rbegin(), s.rend(), loud);
+  ASSERT_LT(start, end);
+  EXPECT_NEAR(end - start, kTones * 9 * 65536.0 / 1193182 * 48000, 100);
+  long quiet_run = 0;
+  long longest_quiet_run = 0;
+  for (long i = start; i < end; ++i) {
+    quiet_run =
+        std::abs(static_cast<int>(s[static_cast<std::size_t>(i)])) < 1000 ? quiet_run + 1 : 0;
+    longest_quiet_run = std::max(longest_quiet_run, quiet_run);
+  }
+  EXPECT_LE(longest_quiet_run, 4);
+}
 
 TEST_F(WindowSpeakerTest, ClicksGivenOneAfterAnotherSoundAsOneToneWithoutGaps) {
   ASSERT_TRUE(backend_->HasSound());

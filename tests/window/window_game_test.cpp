@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -183,22 +184,29 @@ std::vector<std::int16_t> ReadSamples(const std::string& path) {
 TEST_F(WindowGameTest, TheReminderBeepReachesTheAudioDevice) {
   const std::string raw = dir_ / "audio.raw";
   StartGame({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}});
-  // The reminder 5 seconds in beeps at 1000 Hz for 2 ticks.
+  const auto started = std::chrono::steady_clock::now();
+  // The reminder 5 seconds in beeps at 1000 Hz for 2 ticks. The device sleeps while the
+  // speaker is silent, so the stream holds the sound and little else; the time it comes is
+  // taken from the clock.
   const auto loud = [](std::int16_t s) { return std::abs(static_cast<int>(s)) > 3000; };
   std::vector<std::int16_t> s;
   ASSERT_TRUE(WaitFor(
       [&] {
         s = ReadSamples(raw);
-        const auto first = std::find_if(s.begin(), s.end(), loud);
-        return first != s.end() && s.end() - first > kRate / 2;
+        return std::any_of(s.begin(), s.end(), loud);
       },
-      20, 0.2))
+      20, 0.05))
       << "no tone in " << s.size() << " samples; stderr: " << ReadText(dir_ / "stderr.txt");
-  EXPECT_EQ(game_->Stop(), 0);
+  const double heard_after =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GT(heard_after, 4) << "a tone before the reminder";
+  WaitFor([] { return false; }, 0.5);
+  EXPECT_EQ(game_->Stop(), 0);  // closing the device writes out the rest of the stream
+  s = ReadSamples(raw);
 
   const long start = std::find_if(s.begin(), s.end(), loud) - s.begin();
   const long end = s.rend() - std::find_if(s.rbegin(), s.rend(), loud);
-  EXPECT_GT(start, 4 * kRate) << "a tone before the reminder";
+  ASSERT_LT(start, end);
   EXPECT_NEAR(end - start, 2 * 65536.0 / 1193182 * kRate, 240);  // about 110 ms
   std::vector<double> rising;
   for (long i = start + 200; i < end - 200; ++i)
@@ -208,8 +216,22 @@ TEST_F(WindowGameTest, TheReminderBeepReachesTheAudioDevice) {
   // Silent apart from the tone and its 1.5 ms ramps (the high-pass settles within a few
   // milliseconds).
   const auto quiet = [](std::int16_t v) { return std::abs(static_cast<int>(v)) < 64; };
-  EXPECT_TRUE(std::all_of(s.begin(), s.begin() + start - 72, quiet));  // before the ramp
-  EXPECT_TRUE(std::all_of(s.begin() + end + 1000, s.end(), quiet));
+  EXPECT_TRUE(std::all_of(s.begin(), s.begin() + std::max(0L, start - 72), quiet));
+  EXPECT_TRUE(std::all_of(s.begin() + std::min<long>(end + 1000, s.size()), s.end(), quiet));
+}
+
+TEST_F(WindowGameTest, AGameWaitingForAKeyDoesNotWakeUpAndStillAnswersAtOnce) {
+  StartGame();  // with SDL's dummy sound device, whose thread pulls sound as a real one does
+  // Once the player-count prompt has given its reminder it waits for a key alone: neither
+  // the game's thread nor the sound device's wakes up.
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>"), 20).pixels_differing, 0);
+  WaitFor([] { return false; }, 0.5);
+  const long before = game_->ContextSwitches();
+  WaitFor([] { return false; }, 2);
+  EXPECT_LE(game_->ContextSwitches() - before, 2);
+  Keys("type 2");
+  EXPECT_EQ(WaitForPicture(Headless("<wait 6>2"), 10).pixels_differing, 0);
+  EXPECT_EQ(game_->Stop(), 0);
 }
 
 TEST_F(WindowGameTest, WithoutAnAudioDeviceTheGameRunsSilently) {

@@ -44,10 +44,13 @@ std::int64_t SpeakerSynth::FirstSample(double position) {
   return static_cast<std::int64_t>(std::ceil(position));
 }
 
+bool SpeakerSynth::LastStillPlaying() const {
+  return !tones_.empty() && position_ <= FirstSample(queued_end_);
+}
+
 void SpeakerSynth::AddTone(double freq_hz, double duration_seconds) {
-  const bool last_still_playing = !tones_.empty() && position_ <= FirstSample(queued_end_);
   const double start =
-      last_still_playing ? queued_end_ : static_cast<double>(position_) + lead_samples_;
+      LastStillPlaying() ? queued_end_ : static_cast<double>(position_) + lead_samples_;
   AddToneAt(freq_hz, duration_seconds, start);
 }
 
@@ -78,6 +81,11 @@ void SpeakerSynth::AddToneAt(double freq_hz, double duration_seconds, double sta
 bool SpeakerSynth::Idle() const {
   const bool all_played = tones_.empty() || position_ >= FirstSample(queued_end_);
   return all_played && std::abs(hp_last_out_) < 1e-6;
+}
+
+bool SpeakerSynth::AtRest() const {
+  const bool all_played = tones_.empty() || position_ >= FirstSample(queued_end_);
+  return all_played && hp_last_in_ == 0 && hp_last_out_ == 0;
 }
 
 float SpeakerSynth::NextSample() {

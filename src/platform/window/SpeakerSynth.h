@@ -42,6 +42,11 @@ class SpeakerSynth {
   double QueuedEnd() const { return queued_end_; }     // exact end of the last tone queued
   // True once every queued tone has played and the output has settled to silence.
   bool Idle() const;
+  // True when Render would give nothing but zeros until another tone is added.
+  bool AtRest() const;
+  // True while a tone queued last has samples left to render: a tone added at QueuedEnd()
+  // then follows it exactly.
+  bool LastStillPlaying() const;
 
   void Render(float* out, std::size_t count);
   void Render(std::int16_t* out, std::size_t count);  // the same stream at 16 bits

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "platform/Platform.h"
 #include "platform/window/FrameView.h"
@@ -14,6 +15,7 @@
 #include "platform/window/QuietStderr.h"
 #include "platform/window/SpeakerDevice.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowPlacement.h"
 
 namespace pentoro {
 
@@ -23,6 +25,11 @@ namespace {
 // loops where vsync does not pace the presentation.
 constexpr double kMinFrameSeconds = 1.0 / 120.0;
 constexpr double kEventPollSeconds = 0.001;
+// An idle wait still takes SDL's events this often: SDL keeps the X screen saver off from its
+// event loop (every 30 s), and a quit signal that comes just before a sleep is seen then.
+constexpr double kLongestSleepSeconds = 30;
+// How long after the last event a wait for input alone still wakes at the clock's ticks.
+constexpr double kWakefulSeconds = 1;
 // Room left for the window's title bar when the default size is chosen.
 constexpr int kDecorationAllowance = 64;
 
@@ -35,18 +42,25 @@ double LocalTimeOfDay(std::chrono::system_clock::time_point now) {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
 }
 
-// The largest whole multiple of the 640x480 picture that fits the desktop.
-int DefaultScale() {
+// The room a window has on the desktop, its title bar left out; zeros if it is not known.
+WindowSize UsableSize() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
     usable.w = mode.w;
     usable.h = mode.h;
   }
-  const int by_width = usable.w / WindowBackend::kPictureWidth;
-  const int by_height = (usable.h - kDecorationAllowance) / WindowBackend::kPictureHeight;
-  return std::max(1, std::min(by_width, by_height));
+  return {usable.w, std::max(0, usable.h - kDecorationAllowance)};
+}
+
+// The largest whole multiple of the 640x480 picture that fits the desktop.
+WindowPlacement DefaultPlacement() {
+  const WindowSize usable = UsableSize();
+  const int by_width = usable.width / WindowBackend::kPictureWidth;
+  const int by_height = usable.height / WindowBackend::kPictureHeight;
+  const int scale = std::max(1, std::min(by_width, by_height));
+  return {WindowBackend::kPictureWidth * scale, WindowBackend::kPictureHeight * scale, false};
 }
 
 // Whether the machine has a graphics device that OpenGL could run on (a DRM render node, or
@@ -106,15 +120,25 @@ bool WindowBackend::Start(std::string& reason) {
     reason = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
-  const int scale = DefaultScale();
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kPictureWidth * scale, kPictureHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The size and full-screen state of the last run, the size made to fit this desktop.
+  const WindowSize smallest{kPictureWidth / 4, kPictureHeight / 4};
+  placement_path_ = WindowPlacementPath();
+  stored_placement_ = LoadWindowPlacement(placement_path_);
+  WindowPlacement wanted = DefaultPlacement();
+  if (stored_placement_) {
+    const WindowSize fit = FitWindowSize({stored_placement_->width, stored_placement_->height},
+                                         UsableSize(), smallest);
+    wanted = {fit.width, fit.height, stored_placement_->full_screen};
+  }
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wanted.width,
+                             wanted.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     reason = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kPictureWidth / 4, kPictureHeight / 4);
+  SDL_SetWindowMinimumSize(window_, smallest.width, smallest.height);
+  windowed_size_ = {wanted.width, wanted.height};
+  if (wanted.full_screen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   view_ = FrameView::Create(window_, reason);
   if (!view_) return false;
   SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
@@ -137,7 +161,10 @@ WindowBackend::~WindowBackend() {
   if (latency_log_) std::fclose(latency_log_);
   speaker_.reset();
   view_.reset();
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) {
+    SavePlacement();
+    SDL_DestroyWindow(window_);
+  }
   SDL_Quit();
 }
 
@@ -164,6 +191,14 @@ void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_sec
     input_pending_ = false;
   } else {
     double wake = next_tick_seconds;
+    // A wait for input alone sleeps until the next event, but only once a second has gone
+    // without one: until then it still wakes at the clock's ticks as every wait does, so
+    // that a caller timing its key reads on a clock of its own (the window tests do) never
+    // waits long for a read to return. The game waiting for a player is asleep a second in.
+    if (std::isinf(wake) && Seconds() - last_event_seconds_ < kWakefulSeconds) {
+      const double tick = std::floor(pc.TimeOfDay() / Platform::kTickSeconds);
+      wake = Seconds() + ((tick + 1) * Platform::kTickSeconds - pc.TimeOfDay());
+    }
     if (PresentPending(pc)) wake = std::min(wake, next_present_);
     SleepUntil(pc, wake);
   }
@@ -173,11 +208,19 @@ void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_sec
 }
 
 void WindowBackend::WaitUntil(Platform& pc, double t) {
+  // The wait for the tone sounding: the next one is given when it returns, and must come
+  // before the device has played this one out to join it, so the last fraction of a
+  // millisecond that the event wait cannot time is slept exactly.
   for (;;) {
     TakeEvents(pc);
     PresentIfChanged(pc);
-    if (Seconds() >= t) return;
-    double wake = t;
+    const double remaining = t - Seconds();
+    if (remaining <= 0) return;
+    if (remaining <= 0.001) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+      continue;
+    }
+    double wake = t - 0.001;
     if (PresentPending(pc)) wake = std::min(wake, next_present_);
     SleepUntil(pc, wake);
   }
@@ -185,7 +228,22 @@ void WindowBackend::WaitUntil(Platform& pc, double t) {
 
 void WindowBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_ticks;
+  if (tone_given_early_) {
+    tone_given_early_ = false;
+    return;
+  }
   if (speaker_) speaker_->Start(freq_hz, duration_seconds);
+}
+
+void WindowBackend::ToneFollows(double freq_hz, double duration_ticks, double duration_seconds) {
+  (void)duration_ticks;
+  if (!speaker_) return;
+  speaker_->Start(freq_hz, duration_seconds);
+  tone_given_early_ = true;
+}
+
+std::vector<double> WindowBackend::ToneStartLatencies() const {
+  return speaker_ ? speaker_->StartLatencies() : std::vector<double>{};
 }
 
 void WindowBackend::PointerVisibility(bool visible) {
@@ -193,7 +251,7 @@ void WindowBackend::PointerVisibility(bool visible) {
 }
 
 void WindowBackend::SleepUntil(Platform& pc, double t) {
-  const double remaining = t - Seconds();
+  const double remaining = std::min(t - Seconds(), kLongestSleepSeconds);
   if (remaining <= 0) return;
   const int ms = static_cast<int>(std::ceil(remaining * 1000.0));
   SDL_Event event;
@@ -207,6 +265,7 @@ void WindowBackend::TakeEvents(Platform& pc) {
 }
 
 void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
+  last_event_seconds_ = Seconds();
   switch (event.type) {
     case SDL_QUIT:
       throw RunEnd{0};
@@ -214,10 +273,13 @@ void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           throw RunEnd{0};
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          NoteWindowedSize();
+          must_present_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
           must_present_ = true;
@@ -355,7 +417,33 @@ bool WindowBackend::FullScreen() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void WindowBackend::NoteWindowedSize() {
+  // The size to come back to: that of the window when it is neither in full screen nor
+  // maximized.
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
+  SDL_GetWindowSize(window_, &windowed_size_.width, &windowed_size_.height);
+}
+
+WindowPlacement WindowBackend::Placement() const {
+  WindowSize size = windowed_size_;
+  // The window's own size when it has it; the events that tell of a size come late around a
+  // switch out of full screen.
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0)
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+  return {size.width, size.height, FullScreen()};
+}
+
+void WindowBackend::SavePlacement() {
+  const WindowPlacement now = Placement();
+  // Nothing is written while the window is as the file (or, without one, the default) has it.
+  if (placement_path_.empty() || now == stored_placement_.value_or(DefaultPlacement())) return;
+  std::string error;
+  if (!SaveWindowPlacement(placement_path_, now, error))
+    std::fprintf(stderr, "pentoro: %s\n", error.c_str());
+}
+
 void WindowBackend::ToggleFullScreen() {
+  if (!FullScreen()) NoteWindowedSize();
   SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   must_present_ = true;
 }

@@ -1,8 +1,8 @@
 // The window front end: an SDL2 window showing the emulated screen, the speaker on an audio
 // device, keyboard and mouse from SDL events. It runs on the game's thread: events are taken
 // inside the platform calls, and the calls that find nothing new sleep on the event queue
-// until the next event or the next clock tick, so a game waiting for a key costs next to no
-// processor time.
+// until the next event, or the next clock tick when the game is watching the clock, so a game
+// waiting for a key does not wake at all.
 #pragma once
 
 #include <SDL.h>
@@ -11,13 +11,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Keys.h"
+#include "platform/window/WindowPlacement.h"
 
 namespace pentoro {
 
@@ -44,6 +47,7 @@ class WindowBackend final : public Backend {
   void KeyTaken(Platform& pc) override;
   void WaitUntil(Platform& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
+  void ToneFollows(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
   // A stop signal ends the game as closing the window does.
   int StopStatus(int signal_number) const override {
@@ -57,6 +61,12 @@ class WindowBackend final : public Backend {
   std::string Title() const;
 
   bool HasSound() const { return speaker_ != nullptr; }
+  // The window's state as the next run will open it: its size out of full screen, and
+  // whether it is in full screen. Kept in WindowPlacementPath() when the window closes.
+  WindowPlacement Placement() const;
+  // Seconds from each tone's start to its first sample going to the sound device (see
+  // SpeakerDevice::StartLatencies); empty without a sound device.
+  std::vector<double> ToneStartLatencies() const;
   bool FullScreen() const;
 
  private:
@@ -70,22 +80,30 @@ class WindowBackend final : public Backend {
   void ReportPointer(Platform& pc, bool pointer_read);
   void PresentIfChanged(Platform& pc);
   bool PresentPending(const Platform& pc) const;
-  // Sleeps until an event arrives or Seconds() reaches `t`, and handles that event.
+  // Sleeps until an event arrives or Seconds() reaches `t` (which may be +infinity), and
+  // handles that event.
   void SleepUntil(Platform& pc, double t);
   void ToggleFullScreen();
   void ToggleHints();
   // While hints are on, asks the hint source (at most every kHintPollSeconds) and puts a new
   // hint into the title.
   void UpdateHint(bool now);
+  void NoteWindowedSize();
+  void SavePlacement();
 
   std::chrono::steady_clock::time_point start_;
   double start_time_of_day_ = 0;
   SDL_Window* window_ = nullptr;
+  std::filesystem::path placement_path_;
+  std::optional<WindowPlacement> stored_placement_;  // as read at the start
+  WindowSize windowed_size_;
   std::unique_ptr<FrameView> view_;
   std::unique_ptr<SpeakerDevice> speaker_;
+  bool tone_given_early_ = false;  // the tone about to start went to the speaker already
 
   double events_taken_at_ = -1;
-  bool input_pending_ = false;  // input came in or was taken since the game last slept
+  double last_event_seconds_ = 0;  // when the last event of any kind was handled
+  bool input_pending_ = false;     // input came in or was taken since the game last slept
 
   // Presentation
   std::uint64_t presented_version_ = 0;
