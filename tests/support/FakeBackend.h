@@ -40,9 +40,7 @@ class FakeBackend : public pentoro::Backend {
   void NothingNew(pentoro::Platform&, pentoro::PollKind kind, double next_tick_seconds) override {
     if (kind == pentoro::PollKind::kKeyRead) key_wait_deadlines.push_back(next_tick_seconds);
   }
-  void WaitUntil(pentoro::Platform&, double t) override {
-    now = std::max(now, t + wait_overshoot);
-  }
+  void WaitUntil(pentoro::Platform&, double t) override { now = std::max(now, t + wait_overshoot); }
   void ToneStarted(double, double, double) override { tone_starts.push_back(now); }
   void ToneFollows(double, double, double) override { tones_announced.push_back(now); }
   void InterpreterStarted(const std::string& program) override { started.push_back(program); }

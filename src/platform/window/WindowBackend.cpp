@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <thread>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include "platform/Platform.h"
+#include "platform/StopSignals.h"
 #include "platform/window/FrameView.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/Letterbox.h"
@@ -112,6 +116,7 @@ bool WindowBackend::Start(std::string& reason) {
       return false;
     }
   }
+  WatchStopSignals();
   // With no display SDL falls back to drawing into memory, which nobody would see.
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool invisible =
@@ -158,6 +163,7 @@ bool WindowBackend::Start(std::string& reason) {
 }
 
 WindowBackend::~WindowBackend() {
+  EndStopWatch();
   if (latency_log_) std::fclose(latency_log_);
   speaker_.reset();
   view_.reset();
@@ -248,6 +254,35 @@ std::vector<double> WindowBackend::ToneStartLatencies() const {
 
 void WindowBackend::PointerVisibility(bool visible) {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowBackend::WatchStopSignals() {
+  const int signal_fd = StopSignalFd();
+  if (signal_fd < 0 || pipe(stop_watch_end_) != 0) return;
+  const int end_fd = stop_watch_end_[0];
+  stop_watch_ = std::thread([signal_fd, end_fd] {
+    pollfd fds[2] = {{signal_fd, POLLIN, 0}, {end_fd, POLLIN, 0}};
+    while (poll(fds, 2, -1) < 0) {
+    }
+    if (fds[0].revents != 0 && fds[1].revents == 0) {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    }
+  });
+}
+
+void WindowBackend::EndStopWatch() {
+  if (stop_watch_.joinable()) {
+    const char end = 1;
+    while (write(stop_watch_end_[1], &end, 1) < 0) {
+    }
+    stop_watch_.join();
+  }
+  for (int& fd : stop_watch_end_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
 }
 
 void WindowBackend::SleepUntil(Platform& pc, double t) {

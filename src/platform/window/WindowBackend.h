@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -90,6 +91,10 @@ class WindowBackend final : public Backend {
   void UpdateHint(bool now);
   void NoteWindowedSize();
   void SavePlacement();
+  // A stop signal (StopSignals.h) must end an event wait that has no deadline: a thread that
+  // sleeps on the signals' pipe puts an event into SDL's queue when one comes.
+  void WatchStopSignals();
+  void EndStopWatch();
 
   std::chrono::steady_clock::time_point start_;
   double start_time_of_day_ = 0;
@@ -100,6 +105,8 @@ class WindowBackend final : public Backend {
   std::unique_ptr<FrameView> view_;
   std::unique_ptr<SpeakerDevice> speaker_;
   bool tone_given_early_ = false;  // the tone about to start went to the speaker already
+  std::thread stop_watch_;
+  int stop_watch_end_[2] = {-1, -1};  // a pipe: written to end the watch
 
   double events_taken_at_ = -1;
   double last_event_seconds_ = 0;  // when the last event of any kind was handled
