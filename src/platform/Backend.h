@@ -56,6 +56,13 @@ class Backend {
   virtual double InterpreterQuietSeconds() const { return 0; }
   // The command interpreter `program` has been started.
   virtual void InterpreterStarted(const std::string& program) { (void)program; }
+  // Runs the command interpreter `program` on the back end's own terminal, until it ends:
+  // true when it ran, false when it could not be started. nullopt when the back end has no
+  // terminal of its own, and the platform runs it on an emulated one shown in text mode.
+  virtual std::optional<bool> RunCommandInterpreterHere(Platform& pc, const std::string& program) {
+    (void)pc, (void)program;
+    return std::nullopt;
+  }
 };
 
 }  // namespace pentoro
