@@ -85,13 +85,17 @@ inline Screen ParseCapture(const std::string& text) {
           std::vector<long> args;
           std::stringstream params(line.substr(i + 2, end - i - 2));
           std::string item;
-          while (std::getline(params, item, ';')) args.push_back(item.empty() ? 0 : std::stol(item));
+          while (std::getline(params, item, ';'))
+            args.push_back(item.empty() ? 0 : std::stol(item));
           if (args.empty()) args.push_back(0);
           for (std::size_t k = 0; k < args.size(); ++k) {
             const long a = args[k];
-            if (a == 0) fg = bg = -1;
-            else if (a == 39) fg = -1;
-            else if (a == 49) bg = -1;
+            if (a == 0)
+              fg = bg = -1;
+            else if (a == 39)
+              fg = -1;
+            else if (a == 49)
+              bg = -1;
             else if ((a == 38 || a == 48) && k + 4 < args.size() + 0 && args[k + 1] == 2) {
               const long rgb = (args[k + 2] << 16) | (args[k + 3] << 8) | args[k + 4];
               (a == 38 ? fg : bg) = rgb;

@@ -17,8 +17,8 @@ using tmuxtest::Session;
 namespace fs = std::filesystem;
 
 struct Match {
-  int uniform = 0;     // picture cells whose mode pixels are all of one colour
-  int differing = 0;   // of those, cells that show another colour
+  int uniform = 0;    // picture cells whose mode pixels are all of one colour
+  int differing = 0;  // of those, cells that show another colour
   int cells = 0;
 };
 
@@ -51,8 +51,8 @@ Match CompareWithPane(const tmuxtest::Screen& pane, const scenario::Picture& mod
       const long shown = r < pane.size() && c < pane[r].size() ? pane[r][c].Solid() : -3;
       if (shown != static_cast<long>(first)) {
         if (++m.differing <= 8 && shown != -3 && std::getenv("PENTORO_TEST_VERBOSE"))
-          std::fprintf(stderr, "cell %d,%d: %06x shown as %lx '%s' %lx/%lx\n", column, row,
-                       first, shown, pane[r][c].text.c_str(), pane[r][c].fg, pane[r][c].bg);
+          std::fprintf(stderr, "cell %d,%d: %06x shown as %lx '%s' %lx/%lx\n", column, row, first,
+                       shown, pane[r][c].text.c_str(), pane[r][c].fg, pane[r][c].bg);
       }
     }
   }
@@ -69,8 +69,10 @@ class TerminalTest : public testing::Test {
   }
   void TearDown() override {
     session_.reset();
-    if (!HasFailure()) fs::remove_all(dir_);
-    else std::fprintf(stderr, "kept %s\n", dir_.c_str());
+    if (!HasFailure())
+      fs::remove_all(dir_);
+    else
+      std::fprintf(stderr, "kept %s\n", dir_.c_str());
   }
 
   void Start(const std::string& flags = "", int columns = 160, int rows = 50) {
@@ -86,9 +88,9 @@ class TerminalTest : public testing::Test {
   scenario::Picture Headless(const std::string& keys) {
     const fs::path png = dir_ / "headless.png";
     const std::string command = "cd " + tmuxtest::Quote(dir_.string()) + "/.. && " +
-                                tmuxtest::Quote(PENTORO_BINARY) +
-                                " --headless --seed 1 --keys " + tmuxtest::Quote(keys) +
-                                " --screenshot " + tmuxtest::Quote(png.string());
+                                tmuxtest::Quote(PENTORO_BINARY) + " --headless --seed 1 --keys " +
+                                tmuxtest::Quote(keys) + " --screenshot " +
+                                tmuxtest::Quote(png.string());
     EXPECT_EQ(tmuxtest::Run(command).first, 0) << command;
     return scenario::ReadPng(png);
   }
@@ -115,8 +117,9 @@ class TerminalTest : public testing::Test {
       const auto typed = std::chrono::steady_clock::now();
       const bool changed = tmuxtest::WaitFor([&] { return session_->CaptureText() != before; }, 10);
       if (std::getenv("PENTORO_TEST_VERBOSE"))
-        std::fprintf(stderr, "key %c: %s after %.2f s\n", k, changed ? "changed" : "no change",
-                     std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count());
+        std::fprintf(
+            stderr, "key %c: %s after %.2f s\n", k, changed ? "changed" : "no change",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count());
       std::string last = session_->CaptureText();
       auto since = std::chrono::steady_clock::now();
       tmuxtest::WaitFor(
@@ -138,7 +141,8 @@ class TerminalTest : public testing::Test {
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(tmuxtest::ReadText(session_->File("after.txt")), before);
     // Out of the alternate screen, the cursor shown again, no mouse reports.
-    const std::string modes = session_->Tmux("display-message -p '#{alternate_on} #{cursor_flag} #{mouse_any_flag}'");
+    const std::string modes =
+        session_->Tmux("display-message -p '#{alternate_on} #{cursor_flag} #{mouse_any_flag}'");
     EXPECT_EQ(modes, "0 1 0\n");
   }
 
@@ -173,8 +177,7 @@ TEST_F(TerminalTest, AWholeGameTypedIsPlayedRecordedAndScored) {
   TypeEach("1Ann");
   session_->Keys("Enter");
   TypeEach("n");
-  for (const char* code : {"1", "2", "3", "4", "5", "6", "T", "F", "H", "S", "L", "P", "C"})
-  {
+  for (const char* code : {"1", "2", "3", "4", "5", "6", "T", "F", "H", "S", "L", "P", "C"}) {
     TypeEach("R");
     session_->Type("S");  // asks for the score code without changing the picture
     TypeEach(std::string(code) + "N");
@@ -187,9 +190,10 @@ TEST_F(TerminalTest, AWholeGameTypedIsPlayedRecordedAndScored) {
       << "the game went into the high-score list";
 
   // The recording replays headless to the same end.
-  const std::string replay = "cd " + tmuxtest::Quote(dir_.string()) + " && mkdir -p replay && cd replay && " +
-                             tmuxtest::Quote(PENTORO_BINARY) +
-                             " --headless --date 07-04-1992 --script ../game.txt --dump-state state.json";
+  const std::string replay =
+      "cd " + tmuxtest::Quote(dir_.string()) + " && mkdir -p replay && cd replay && " +
+      tmuxtest::Quote(PENTORO_BINARY) +
+      " --headless --date 07-04-1992 --script ../game.txt --dump-state state.json";
   EXPECT_EQ(tmuxtest::Run(replay).first, 0);
   const std::string state = tmuxtest::ReadText(dir_ / "replay" / "state.json");
   EXPECT_NE(state.find("\"Exited\":true"), std::string::npos) << state.substr(0, 200);
@@ -213,8 +217,7 @@ TEST_F(TerminalTest, HelpShellAndResize) {
   // Alt+Space: the command interpreter on the terminal itself, until it exits.
   session_->Keys("M-Space");
   ASSERT_TRUE(tmuxtest::WaitFor(
-      [&] { return session_->CaptureText().find("Type EXIT to return") != std::string::npos; },
-      20))
+      [&] { return session_->CaptureText().find("Type EXIT to return") != std::string::npos; }, 20))
       << session_->CaptureText();
   session_->Type("echo shell-$((6*7))");
   session_->Keys("Enter");
@@ -231,7 +234,10 @@ TEST_F(TerminalTest, HelpShellAndResize) {
   EXPECT_EQ(WaitForPicture(board).differing, 0);
   session_->Resize(60, 20);
   EXPECT_TRUE(tmuxtest::WaitFor(
-      [&] { return session_->CaptureText().find("Please enlarge the terminal to at least 80x24") == 0; }, 20))
+      [&] {
+        return session_->CaptureText().find("Please enlarge the terminal to at least 80x24") == 0;
+      },
+      20))
       << session_->CaptureText();
   session_->Resize(160, 50);
   columns_ = 160, rows_ = 50;
@@ -251,6 +257,60 @@ TEST_F(TerminalTest, SigtermRestoresTheTerminal) {
   ASSERT_TRUE(WaitForExit());
   EXPECT_EQ(session_->Status(), 128 + SIGTERM);
   ExpectTerminalRestored();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TerminalTest, MouseClicksArriveWhereThePictureShowsThem) {
+  Start();
+  TypeEach("1Ann");
+  session_->Keys("Enter");
+  TypeEach("n");
+  // The Quit button of the legend at board (530, 300): the cell that shows it, as SGR reports
+  // of a press and a release (1-based column and row).
+  const pentoro::TerminalLayout layout(pentoro::TerminalSize{160, 50, 0, 0});
+  const int column = layout.Left() + 530 * layout.Width() / 640;
+  const int row = layout.Top() + 300 * layout.Height() / 350;
+  int x = 0, y = 0;
+  layout.CellToMode(column, row, 640, 350, x, y);
+  EXPECT_NEAR(x, 530, 5);
+  EXPECT_NEAR(y, 300, 7);
+  const auto click = [&] {
+    std::string hex;
+    for (const char* end : {"M", "m"}) {
+      const std::string report =
+          "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + end;
+      for (unsigned char c : report) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x ", c);
+        hex += byte;
+      }
+    }
+    session_->Keys("-H " + hex);
+  };
+  click();
+  EXPECT_EQ(WaitForPicture(Headless("<wait 6>1Ann<Enter>n<click 530 300>")).differing, 0)
+      << "the quit question";
+  click();  // a second click confirms
+  ASSERT_TRUE(WaitForExit());
+  EXPECT_EQ(session_->Status(), 0);
+  ExpectTerminalRestored();
+}
+
+TEST(TerminalFlags, StandardInputOrOutputNotATerminal) {
+  const std::string binary = tmuxtest::Quote(PENTORO_BINARY);
+  for (const char* redirect : {"< /dev/null", "> /dev/null", "< /dev/null > /dev/null"}) {
+    const auto [status, out] =
+        tmuxtest::Run(binary + " --terminal " + std::string(redirect) + " 2>&1");
+    (void)out;
+    EXPECT_EQ(status, 2) << redirect;
+  }
+  const auto [status, out] = tmuxtest::Run(binary + " --terminal < /dev/null 2>&1 | cat");
+  EXPECT_EQ(out, "pentoro: --terminal needs a terminal on standard input and output\n");
+  EXPECT_EQ(tmuxtest::Run(binary + " --terminal=ascii 2>&1").first, 2);
+  EXPECT_EQ(tmuxtest::Run(binary + " --terminal --headless 2>&1").first, 2);
 }
 
 }  // namespace

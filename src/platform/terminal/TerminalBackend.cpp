@@ -66,17 +66,12 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options)
     : options_(options),
       start_(std::chrono::steady_clock::now()),
       start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())),
-      picture_(std::make_unique<TerminalPicture>(options.mode.value_or(PictureMode::kSymbols),
-                                                 true)),
+      picture_(
+          std::make_unique<TerminalPicture>(options.mode.value_or(PictureMode::kSymbols), true)),
       layout_(TerminalSize{}) {
   const char* term = std::getenv("TERM");
-  keys_ = termkey_new_abstract(term && *term ? term : "xterm",
-                               TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_UTF8 |
-                                   TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_CTRLC);
-  if (keys_) {
-    termkey_set_canonflags(keys_, termkey_get_canonflags(keys_) | TERMKEY_CANON_DELBS);
-    termkey_set_waittime(keys_, kEscapeWaitMs);
-  }
+  keys_ = NewKeyParser(term && *term ? term : "xterm");
+  if (keys_) termkey_set_waittime(keys_, kEscapeWaitMs);
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -182,8 +177,7 @@ void TerminalBackend::WaitUntil(Platform& pc, double t) {
   }
 }
 
-void TerminalBackend::ToneStarted(double freq_hz, double duration_ticks,
-                                  double duration_seconds) {
+void TerminalBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_ticks;
   if (speaker_) speaker_->Start(freq_hz, duration_seconds);
 }
@@ -293,11 +287,10 @@ void TerminalBackend::CheckSize() {
 void TerminalBackend::WaitForSize() {
   // The game waits, showing one line, until the terminal is large enough again.
   while (layout_.TooSmall()) {
-    const std::string request = "Please enlarge the terminal to at least " +
-                                std::to_string(TerminalLayout::kMinColumns) + "x" +
-                                std::to_string(TerminalLayout::kMinRows) + " (it is " +
-                                std::to_string(layout_.Columns()) + "x" +
-                                std::to_string(layout_.Rows()) + ")";
+    const std::string request =
+        "Please enlarge the terminal to at least " + std::to_string(TerminalLayout::kMinColumns) +
+        "x" + std::to_string(TerminalLayout::kMinRows) + " (it is " +
+        std::to_string(layout_.Columns()) + "x" + std::to_string(layout_.Rows()) + ")";
     const std::size_t width = static_cast<std::size_t>(std::max(1, layout_.Columns()));
     TerminalSession::Write("\x1b[0m\x1b[2J\x1b[H" + request.substr(0, width));
     while (!session_.Resized()) {
@@ -373,7 +366,8 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Platform& pc,
                          : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (result == 0) {
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGTTOU, &ignore, &previous);

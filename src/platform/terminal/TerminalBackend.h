@@ -19,8 +19,6 @@
 #include "platform/terminal/TerminalPicture.h"
 #include "platform/terminal/TerminalSession.h"
 
-
-
 namespace pentoro {
 
 class SpeakerDevice;

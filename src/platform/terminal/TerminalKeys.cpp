@@ -115,7 +115,25 @@ std::optional<KeyEvent> MapCharacter(char32_t c, int modifiers) {
   return KeyEvent{std::string(1, static_cast<char>(UnicodeToCp437(c))), scan_code, flags};
 }
 
+// Many terminal descriptions name "\x1b[<" or "\x1b[M" as the mouse key, which would make
+// the parser take the SGR report's first bytes as an old-style report.
+const char* WithoutMouseKey(const char* name, const char* value, void*) {
+  return std::string_view(name) == "key_mouse" ? nullptr : value;
+}
+
 }  // namespace
+
+TermKey* NewKeyParser(const char* term) {
+  TermKey* tk = termkey_new_abstract(term, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_UTF8 |
+                                               TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_CTRLC |
+                                               TERMKEY_FLAG_NOSTART);
+  if (!tk) return nullptr;
+  termkey_hook_terminfo_getstr(tk, WithoutMouseKey, nullptr);
+  termkey_start(tk);
+  // The byte most terminals send for Backspace is DEL.
+  termkey_set_canonflags(tk, termkey_get_canonflags(tk) | TERMKEY_CANON_DELBS);
+  return tk;
+}
 
 int ScanCodeOfCharacter(char32_t c) {
   if (c == ' ') return scan::kSpace;

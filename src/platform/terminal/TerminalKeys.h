@@ -12,6 +12,11 @@
 
 namespace pentoro {
 
+// A parser for the keys of terminal type `term`, fed by termkey_push_bytes (the back end
+// reads and sets up the terminal itself). Mouse reports are always taken in the SGR form the
+// back end asks for, whatever the terminal's description says of the older form.
+TermKey* NewKeyParser(const char* term);
+
 // The PC scan code of the key that types the ASCII character `c` on a US keyboard (with or
 // without Shift); 0 when none does.
 int ScanCodeOfCharacter(char32_t c);

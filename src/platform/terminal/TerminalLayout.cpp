@@ -27,8 +27,7 @@ TerminalLayout::TerminalLayout(const TerminalSize& size, int reserved_rows) : si
   top_ = (rows - height_) / 2;
 }
 
-void TerminalLayout::CellToMode(int column, int row, int mode_w, int mode_h, int& x,
-                                int& y) const {
+void TerminalLayout::CellToMode(int column, int row, int mode_w, int mode_h, int& x, int& y) const {
   const double mx = std::floor((column - left_ + 0.5) * mode_w / width_);
   const double my = std::floor((row - top_ + 0.5) * mode_h / height_);
   x = static_cast<int>(std::clamp(mx, 0.0, mode_w - 1.0));

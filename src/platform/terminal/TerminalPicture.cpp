@@ -70,8 +70,7 @@ TerminalPicture::TerminalPicture(PictureMode mode, bool truecolor)
     const char* const* env = mode_ == PictureMode::kSixel   ? kSixelEnv
                              : mode_ == PictureMode::kKitty ? kKittyEnv
                                                             : kItermEnv;
-    term_info_ =
-        chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(env));
+    term_info_ = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(env));
   }
 }
 
@@ -84,9 +83,9 @@ ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, columns, rows);
   chafa_canvas_config_set_cell_geometry(config, layout_.CellWidth(), layout_.CellHeight());
-  chafa_canvas_config_set_canvas_mode(
-      config, truecolor_ || mode_ != PictureMode::kSymbols ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                           : CHAFA_CANVAS_MODE_INDEXED_240);
+  chafa_canvas_config_set_canvas_mode(config, truecolor_ || mode_ != PictureMode::kSymbols
+                                                  ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                  : CHAFA_CANVAS_MODE_INDEXED_240);
   // The board's flat colours stay exact: no contrast stretch, no dithering.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
@@ -157,9 +156,8 @@ void TerminalPicture::UpdateSymbols(std::string& out) {
   const int w = layout_.Width(), h = layout_.Height();
   if (!canvas_) canvas_ = NewCanvas(w, h);
   if (valid_ && frame_ == sent_frame_) return;
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, frame_.data(),
-                               w * kSamplesPerCell, h * kSamplesPerCell,
-                               w * kSamplesPerCell * 3);
+  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, frame_.data(), w * kSamplesPerCell,
+                               h * kSamplesPerCell, w * kSamplesPerCell * 3);
   sent_frame_ = frame_;
   if (!valid_) sent_.assign(static_cast<std::size_t>(w * h), Cell{});
 

@@ -62,7 +62,7 @@ class TerminalPicture {
   TerminalLayout layout_;
   bool valid_ = false;  // the terminal shows what sent_ / sent_pixels_ say
   ChafaTermInfo* term_info_ = nullptr;
-  ChafaCanvas* canvas_ = nullptr;  // symbol mode: the whole picture
+  ChafaCanvas* canvas_ = nullptr;   // symbol mode: the whole picture
   std::vector<std::uint32_t> rgb_;  // the shown page
   int frame_w_ = 0;
   int frame_h_ = 0;

@@ -131,7 +131,7 @@ void TerminalSession::Enter() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);  // keys typed ahead are kept
   }
   entered_ = true;
   g_state.entered = true;
