@@ -41,13 +41,15 @@ TEST(TerminalKeys, TheSameTextsScanCodesAndFlagsAsTheWindow) {
       {" ", " ", 57, 0},
       {"\r", "\r", 28, 0},
       {"\x1b", "\x1b", 1, 0},
-      {"\x7f", "\b", 14, 0},  // the Backspace key of most terminals
+      {"\x7f", "\b", 14, 0},             // the Backspace key of most terminals
       {"\b", "\b", 35, keyflag::kCtrl},  // Ctrl+H, as the window gives it: the same text
       {"\t", "\t", 15, 0},
       {"\x1b[Z", std::string("\0\x0f", 2), 15, keyflag::kLeftShift},
       {"\x1b ", std::string("\0\x39", 2), 57, keyflag::kAlt},  // Alt+Space: the shell
       {"\x1bx", std::string("\0\x2d", 2), 45, keyflag::kAlt},  // Alt+X
-      {"\x1b" "3", std::string("\0\x7a", 2), 122, keyflag::kAlt},
+      {"\x1b"
+       "3",
+       std::string("\0\x7a", 2), 122, keyflag::kAlt},
       {"\x01", "\x01", 30, keyflag::kCtrl},
       {"\x1a", "\x1a", 44, keyflag::kCtrl},
       {"\x03", "\x03", 46, keyflag::kCtrl},  // Ctrl+C is a key, not a signal
@@ -82,7 +84,11 @@ TEST(TerminalKeys, TheSameTextsScanCodesAndFlagsAsTheWindow) {
   for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color"})
     EXPECT_TRUE(Parse(term, "\x1b[<0;10;5M\x1b[<0;10;5m").empty()) << "mouse reports, " << term;
   EXPECT_TRUE(Parse("xterm", "\x1b[?62;4c").empty()) << "device attributes";
-  EXPECT_TRUE(Parse("xterm", "\x1b" "!").empty()) << "Alt with a sign";
+  EXPECT_TRUE(Parse("xterm",
+                    "\x1b"
+                    "!")
+                  .empty())
+      << "Alt with a sign";
 }
 
 TEST(TerminalLayout, TheLargestFourByThreePictureOfWholeCells) {
@@ -92,11 +98,11 @@ TEST(TerminalLayout, TheLargestFourByThreePictureOfWholeCells) {
     int left, top, width, height;
     bool too_small;
   } cases[] = {
-      {{160, 50, 0, 0}, 0, 13, 0, 133, 50, false},   // 1:2 cells, bars left and right
+      {{160, 50, 0, 0}, 0, 13, 0, 133, 50, false},  // 1:2 cells, bars left and right
       {{80, 25, 0, 0}, 0, 6, 0, 67, 25, false},
-      {{80, 24, 0, 0}, 0, 8, 0, 64, 24, false},      // the least size
+      {{80, 24, 0, 0}, 0, 8, 0, 64, 24, false},  // the least size
       {{200, 30, 0, 0}, 0, 60, 0, 80, 30, false},
-      {{80, 60, 0, 0}, 0, 0, 0, 80, 30, false},      // bars above and below: full width
+      {{80, 60, 0, 0}, 0, 0, 0, 80, 30, false},  // bars above and below: full width
       {{80, 60, 0, 0}, 0, 0, 15, 80, 30, false},
       {{160, 50, 1600, 1000}, 1, 14, 0, 131, 49, false},  // 10x20 pixel cells, last row free
       {{100, 40, 800, 640}, 1, 0, 0, 100, 47, false},     // 8x16 cells: 39 rows fit
