@@ -68,11 +68,16 @@ std::string Base64Decode(const std::string& text) {
   int value = 0, bits = 0;
   for (char c : text) {
     int d = -1;
-    if (c >= 'A' && c <= 'Z') d = c - 'A';
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') d = c - '0' + 52;
-    else if (c == '+') d = 62;
-    else if (c == '/') d = 63;
+    if (c >= 'A' && c <= 'Z')
+      d = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      d = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      d = c - '0' + 52;
+    else if (c == '+')
+      d = 62;
+    else if (c == '/')
+      d = 63;
     if (d < 0) continue;
     value = (value << 6) | d, bits += 6;
     if (bits >= 8) out += static_cast<char>((value >> (bits - 8)) & 0xFF), bits -= 8;
@@ -142,8 +147,8 @@ class PixelModes : public testing::Test {
             (layout.Top() * kCellH + y) * shown.width + layout.Left() * kCellW + x)];
         const std::uint32_t b = expected.At(x, y);
         for (int shift : {16, 8, 0})
-          if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
-              tolerance) {
+          if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                       static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
             ++differing;
             break;
           }
@@ -152,8 +157,8 @@ class PixelModes : public testing::Test {
   }
 
   std::string StartBoard(const char* mode) {
-    ptytest::PtyGame game({PENTORO_BINARY, mode, "--seed", "1"}, {}, dir_.string(), kColumns,
-                          kRows, kColumns * kCellW, kRows * kCellH);
+    ptytest::PtyGame game({PENTORO_BINARY, mode, "--seed", "1"}, {}, dir_.string(), kColumns, kRows,
+                          kColumns * kCellW, kRows * kCellH);
     EXPECT_TRUE(game.Started());
     return game.ReadUntilQuiet(1.5, 30);
   }
