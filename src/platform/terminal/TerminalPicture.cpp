@@ -75,7 +75,7 @@ TerminalPicture::TerminalPicture(PictureMode mode, bool truecolor)
 }
 
 TerminalPicture::~TerminalPicture() {
-  if (canvas_) chafa_canvas_unref(canvas_);
+  for (ChafaCanvas* row : rows_) chafa_canvas_unref(row);
   if (term_info_) chafa_term_info_unref(term_info_);
 }
 
@@ -117,8 +117,8 @@ ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
 
 void TerminalPicture::SetLayout(const TerminalLayout& layout) {
   layout_ = layout;
-  if (canvas_) chafa_canvas_unref(canvas_);
-  canvas_ = nullptr;
+  for (ChafaCanvas* row : rows_) chafa_canvas_unref(row);
+  rows_.clear();
   valid_ = false;
 }
 
@@ -128,6 +128,18 @@ void TerminalPicture::Update(const Framebuffer& fb, std::string& out) {
   fb.RenderShown(rgb_);
   frame_w_ = fb.Width();
   frame_h_ = fb.Height();
+  Present(out);
+}
+
+void TerminalPicture::Update(const std::vector<std::uint32_t>& rgb, int width, int height,
+                             std::string& out) {
+  rgb_ = rgb;
+  frame_w_ = width;
+  frame_h_ = height;
+  Present(out);
+}
+
+void TerminalPicture::Present(std::string& out) {
   if (!valid_) {
     out += "\x1b[0m\x1b[2J";
     if (mode_ == PictureMode::kKitty) out += "\x1b_Ga=d\x1b\\";
@@ -154,23 +166,33 @@ void TerminalPicture::UpdateSymbols(std::string& out) {
   // that no cell takes colour from beyond its own part of the screen.
   ScaleFrame(layout_.Width() * kSamplesPerCell, layout_.Height() * kSamplesPerCell);
   const int w = layout_.Width(), h = layout_.Height();
-  if (!canvas_) canvas_ = NewCanvas(w, h);
-  if (valid_ && frame_ == sent_frame_) return;
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, frame_.data(), w * kSamplesPerCell,
-                               h * kSamplesPerCell, w * kSamplesPerCell * 3);
-  sent_frame_ = frame_;
-  if (!valid_) sent_.assign(static_cast<std::size_t>(w * h), Cell{});
+  if (rows_.empty())
+    for (int y = 0; y < h; ++y) rows_.push_back(NewCanvas(w, 1));
+  if (!valid_ || sent_frame_.size() != frame_.size()) {
+    sent_.assign(static_cast<std::size_t>(w * h), Cell{});
+    sent_frame_.clear();
+  }
+  const std::size_t row_bytes = static_cast<std::size_t>(w) * kSamplesPerCell * 3;
+  const std::size_t band_bytes = row_bytes * kSamplesPerCell;
 
-  // Changed cells only; the cursor moves by itself along a run of them, and colours are
-  // given only when they differ from the ones in force.
+  // Changed cells only, found in the rows whose pixels changed: the cursor moves by itself
+  // along a run of them, and colours are given only when they differ from the ones in force.
   int at_column = -1, at_row = -1;
   std::int32_t pen_fg = -2, pen_bg = -2;
   for (int y = 0; y < h; ++y) {
+    const std::uint8_t* band = frame_.data() + static_cast<std::size_t>(y) * band_bytes;
+    if (!sent_frame_.empty() &&
+        std::memcmp(band, sent_frame_.data() + static_cast<std::size_t>(y) * band_bytes,
+                    band_bytes) == 0)
+      continue;
+    ChafaCanvas* canvas = rows_[static_cast<std::size_t>(y)];
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, band, w * kSamplesPerCell,
+                                 kSamplesPerCell, static_cast<gint>(row_bytes));
     for (int x = 0; x < w; ++x) {
       Cell cell;
-      cell.symbol = chafa_canvas_get_char_at(canvas_, x, y);
+      cell.symbol = chafa_canvas_get_char_at(canvas, x, 0);
       gint fg = 0, bg = 0;
-      chafa_canvas_get_colors_at(canvas_, x, y, &fg, &bg);
+      chafa_canvas_get_colors_at(canvas, x, 0, &fg, &bg);
       cell.fg = fg, cell.bg = bg;
       if (cell.symbol == ' ') cell.fg = pen_fg >= 0 ? pen_fg : bg;  // a blank shows no fg
       Cell& sent = sent_[static_cast<std::size_t>(y * w + x)];
@@ -193,7 +215,8 @@ void TerminalPicture::UpdateSymbols(std::string& out) {
       at_row = y, at_column = x + 1;
     }
   }
-  out += "\x1b[0m";
+  sent_frame_ = frame_;
+  if (pen_fg != -2) out += "\x1b[0m";
 }
 
 void TerminalPicture::ScaleFrame(int w, int h) {

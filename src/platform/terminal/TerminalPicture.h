@@ -42,6 +42,8 @@ class TerminalPicture {
   void Invalidate();
   // Appends to `out` what makes the terminal show the shown page of `fb`.
   void Update(const Framebuffer& fb, std::string& out);
+  // The same for a page given as width x height 0xRRGGBB pixels.
+  void Update(const std::vector<std::uint32_t>& rgb, int width, int height, std::string& out);
 
  private:
   struct Cell {
@@ -50,6 +52,7 @@ class TerminalPicture {
     std::int32_t bg = -1;
     bool operator==(const Cell&) const = default;
   };
+  void Present(std::string& out);
   void UpdateSymbols(std::string& out);
   void UpdatePixels(std::string& out);
   // The shown page scaled by nearest neighbour to w x h pixels, into frame_.
@@ -62,7 +65,7 @@ class TerminalPicture {
   TerminalLayout layout_;
   bool valid_ = false;  // the terminal shows what sent_ / sent_pixels_ say
   ChafaTermInfo* term_info_ = nullptr;
-  ChafaCanvas* canvas_ = nullptr;   // symbol mode: the whole picture
+  std::vector<ChafaCanvas*> rows_;  // symbol mode: one canvas a row of cells
   std::vector<std::uint32_t> rgb_;  // the shown page
   int frame_w_ = 0;
   int frame_h_ = 0;
