@@ -44,11 +44,13 @@ std::vector<Frame> Frames(const fs::path& dir, const std::string& before, const 
   std::string script = before + "<shot f0.png>" + keys;
   for (int i = 1; i <= count; ++i)
     script += "<wait " + std::to_string(step) + "><shot f" + std::to_string(i) + ".png>";
-  const std::string command = "cd '" + dir.string() + "' && '" PENTORO_BINARY
-                              "' --headless --seed 1 --keys '" + script + "' 2>/dev/null";
+  const std::string command = "cd '" + dir.string() +
+                              "' && '" PENTORO_BINARY "' --headless --seed 1 --keys '" + script +
+                              "' 2>/dev/null";
   std::vector<Frame> frames;
   if (std::system(command.c_str()) != 0) return frames;
-  for (int i = 0; i <= count; ++i) frames.push_back(ReadPng(dir / ("f" + std::to_string(i) + ".png")));
+  for (int i = 0; i <= count; ++i)
+    frames.push_back(ReadPng(dir / ("f" + std::to_string(i) + ".png")));
   return frames;
 }
 

@@ -5,6 +5,8 @@
 // 0.5% of the busy-wait).
 #include <sys/resource.h>
 
+#include <system_error>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,22 +21,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Processor time of every thread of `pid`, from the scheduler's nanosecond counts.
 double ProcessCpuSeconds(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t end = text.rfind(')');
-  if (end == std::string::npos) return -1;
-  std::vector<std::string> fields;
-  std::string field;
-  for (std::size_t i = end + 2; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == ' ') {
-      fields.push_back(field), field.clear();
-    } else {
-      field += text[i];
-    }
+  double total = 0;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) total += ns * 1e-9;
   }
-  if (fields.size() < 13) return -1;
-  return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
+  return total;
 }
 
 double BusyWaitCpu(double seconds) {
@@ -90,10 +86,12 @@ int main() {
         first_ms[first_ms.size() / 2], first_ms.back(), whole_ms[whole_ms.size() / 2],
         whole_ms.back(), whole_ms.size());
   }
-  {
-    ptytest::PtyGame game({PENTORO_BINARY, "--terminal=symbols", "--seed", "1"},
-                          {"TERM=xterm-256color", "COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"},
-                          dir.string(), 160, 50);
+  // Without a sound device, and with SDL's dummy device (its thread pulls silence all along).
+  for (const char* driver : {"none", "dummy"}) {
+    ptytest::PtyGame game(
+        {PENTORO_BINARY, "--terminal=symbols", "--seed", "1"},
+        {"TERM=xterm-256color", "COLORTERM=truecolor", std::string("SDL_AUDIODRIVER=") + driver},
+        dir.string(), 160, 50);
     constexpr double kMeasureSeconds = 10;
     game.ReadUntilQuiet(7, 7);  // start-up and the reminder 5 s into the prompt
     const double before = ProcessCpuSeconds(game.Pid());
@@ -101,9 +99,9 @@ int main() {
     game.ReadUntilQuiet(0.1, 0.1);
     const double used = ProcessCpuSeconds(game.Pid()) - before;
     std::printf(
-        "terminal idle CPU: %.3f s of processor time in %.0f s waiting for a key (%.3f%% of a "
-        "busy-wait's %.2f s)\n",
-        used, kMeasureSeconds, busy > 0 ? 100 * used / busy : -1.0, busy);
+        "terminal idle CPU (audio %s): %.4f s of processor time in %.0f s waiting for a key "
+        "(%.3f%% of a busy-wait's %.2f s)\n",
+        driver, used, kMeasureSeconds, busy > 0 ? 100 * used / busy : -1.0, busy);
   }
   fs::remove_all(dir);
   return 0;

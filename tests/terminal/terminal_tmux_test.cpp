@@ -314,3 +314,17 @@ TEST(TerminalFlags, StandardInputOrOutputNotATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerminalTest, ACrashSignalRestoresTheTerminalAndStillEndsTheGame) {
+  Start();
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>")).differing, 0);
+  ASSERT_EQ(kill(session_->GamePid(), SIGSEGV), 0);
+  ASSERT_TRUE(WaitForExit());
+  // Killed by the signal (a sanitizer build reports it and exits with an error instead).
+  EXPECT_NE(session_->Status(), 0);
+  ExpectTerminalRestored();
+}
+
+}  // namespace

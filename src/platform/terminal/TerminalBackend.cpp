@@ -197,7 +197,11 @@ void TerminalBackend::Sleep(double t) {
   if (count == 2 && (fds[1].revents & POLLIN)) session_.Drain();
 }
 
-void TerminalBackend::TakeInput(Platform& pc) { ReadInput(&pc); }
+void TerminalBackend::TakeInput(Platform& pc) {
+  for (const KeyEvent& key : typed_ahead_) Deliver(pc, key);
+  typed_ahead_.clear();
+  ReadInput(&pc);
+}
 
 void TerminalBackend::ReadInput(Platform* pc) {
   pollfd fd = {STDIN_FILENO, POLLIN, 0};
@@ -239,8 +243,8 @@ void TerminalBackend::HandleKey(Platform* pc, const TermKeyKey& key) {
     }
     return;
   }
-  if (!pc) return;  // input before the game reads any is dropped (detection)
   if (key.type == TERMKEY_TYPE_MOUSE) {
+    if (!pc) return;
     TermKeyMouseEvent event = TERMKEY_MOUSE_UNKNOWN;
     int button = 0, line = 0, column = 0;
     termkey_interpret_mouse(keys_, &key, &event, &button, &line, &column);
@@ -258,7 +262,13 @@ void TerminalBackend::HandleKey(Platform* pc, const TermKeyKey& key) {
     }
     return;
   }
-  if (const std::optional<KeyEvent> mapped = MapTermKey(key)) Deliver(*pc, *mapped);
+  const std::optional<KeyEvent> mapped = MapTermKey(key);
+  if (!mapped) return;
+  // Keys typed while the terminal is being asked what it can do wait for the game.
+  if (!pc)
+    typed_ahead_.push_back(*mapped);
+  else
+    Deliver(*pc, *mapped);
 }
 
 void TerminalBackend::Deliver(Platform& pc, const KeyEvent& key) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Keys.h"
@@ -73,6 +74,7 @@ class TerminalBackend final : public Backend {
   bool input_pending_ = false;
   double key_timeout_at_ = -1;  // an Escape that may start a longer sequence ends here
   std::string out_;
+  std::vector<KeyEvent> typed_ahead_;
 
   // Presentation
   std::uint64_t presented_version_ = 0;

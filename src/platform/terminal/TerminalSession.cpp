@@ -75,12 +75,14 @@ void OnResize(int) {
   Wake();
 }
 
-void OnCrash(int sig) {
+void OnCrash(int sig, siginfo_t* info, void*) {
   RestoreFromHandler();
-  // The earlier handler (the default action, or a sanitizer's report) takes it from here:
-  // the signal is raised again, or the faulting instruction runs again, once this returns.
+  // The earlier handler (the default action, or a sanitizer's report) takes it from here: a
+  // fault happens again when the faulting instruction runs again once this returns; a signal
+  // that was sent or raised is raised again.
   sigaction(sig, &g_state.previous[sig], nullptr);
-  if (sig == SIGABRT || sig == SIGTRAP || sig == SIGSYS) raise(sig);
+  const bool fault = info && info->si_code > 0 && sig != SIGABRT;
+  if (!fault) raise(sig);
 }
 
 void Install(int sig, void (*handler)(int), int flags) {
@@ -88,6 +90,14 @@ void Install(int sig, void (*handler)(int), int flags) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
+  sigaction(sig, &action, &g_state.previous[sig]);
+}
+
+void Install(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags | SA_SIGINFO;
   sigaction(sig, &action, &g_state.previous[sig]);
 }
 
