@@ -75,12 +75,14 @@ class TerminalTest : public testing::Test {
       std::fprintf(stderr, "kept %s\n", dir_.c_str());
   }
 
-  void Start(const std::string& flags = "", int columns = 160, int rows = 50) {
+  // `stderr_file`: standard error to stderr.txt, else on the terminal.
+  void Start(const std::string& flags = "", int columns = 160, int rows = 50,
+             bool stderr_file = true) {
     columns_ = columns, rows_ = rows;
     session_ = std::make_unique<Session>(
         dir_,
         "env COLORTERM=truecolor SHELL=/bin/sh COMSPEC= " + tmuxtest::Quote(PENTORO_BINARY) +
-            " --terminal=symbols --seed 1 " + flags + " 2> stderr.txt",
+            " --terminal=symbols --seed 1 " + flags + (stderr_file ? " 2> stderr.txt" : ""),
         columns, rows);
     ASSERT_TRUE(session_->Started());
   }
@@ -324,6 +326,24 @@ TEST_F(TerminalTest, ACrashSignalRestoresTheTerminalAndStillEndsTheGame) {
   ASSERT_TRUE(WaitForExit());
   // Killed by the signal (a sanitizer build reports it and exits with an error instead).
   EXPECT_NE(session_->Status(), 0);
+  ExpectTerminalRestored();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TerminalTest, WhatTheGameSaysOnStandardErrorComesAfterThePicture) {
+  fs::create_directory(dir_ / "pentoro.cnf");  // the high-score file cannot be read
+  Start("", 160, 50, false);
+  // The picture is whole: nothing written over it.
+  const Match seen = WaitForPicture(Headless("<wait 6>"));
+  EXPECT_EQ(seen.differing, 0);
+  ASSERT_EQ(kill(session_->GamePid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitForExit());
+  EXPECT_NE(session_->CaptureText().find("pentoro: pentoro.cnf: cannot read: Is a directory"),
+            std::string::npos)
+      << session_->CaptureText();
   ExpectTerminalRestored();
 }
 

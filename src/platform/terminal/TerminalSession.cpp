@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace pentoro {
@@ -30,6 +32,10 @@ struct HandlerState {
   std::atomic<int> ending_signal{0};
   std::atomic<bool> resized{false};
   int wake_pipe[2] = {-1, -1};
+  // While the game has the terminal, what it says on standard error (when that is the
+  // terminal too) is kept here and said once the terminal is restored.
+  int saved_stderr = -1;
+  int held_stderr = -1;
   struct sigaction previous[65];
 };
 HandlerState g_state;
@@ -45,10 +51,24 @@ void WriteAll(const char* bytes, std::size_t length) {
 }
 
 // Only async-signal-safe calls from here on.
+void GiveBackStderr() {
+  if (g_state.saved_stderr < 0) return;
+  dup2(g_state.saved_stderr, STDERR_FILENO);
+  char buffer[4096];
+  if (lseek(g_state.held_stderr, 0, SEEK_SET) == 0) {
+    ssize_t n;
+    while ((n = ::read(g_state.held_stderr, buffer, sizeof buffer)) > 0)
+      (void)!::write(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
+  }
+  (void)!ftruncate(g_state.held_stderr, 0);
+  lseek(g_state.held_stderr, 0, SEEK_SET);
+}
+
 void RestoreFromHandler() {
   if (!g_state.entered.exchange(false)) return;
   WriteAll(kLeaveSequence, sizeof kLeaveSequence - 1);
   if (g_state.have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_state.saved);
+  GiveBackStderr();
 }
 
 void Wake() {
@@ -143,6 +163,15 @@ void TerminalSession::Enter() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);  // keys typed ahead are kept
   }
+  // Standard error on the terminal would write over the picture.
+  if (isatty(STDERR_FILENO) && g_state.held_stderr < 0) {
+    g_state.held_stderr = memfd_create("pentoro-stderr", MFD_CLOEXEC);
+    if (g_state.held_stderr >= 0) g_state.saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  }
+  if (g_state.held_stderr >= 0 && g_state.saved_stderr >= 0) {
+    std::fflush(stderr);
+    dup2(g_state.held_stderr, STDERR_FILENO);
+  }
   entered_ = true;
   g_state.entered = true;
   WriteAll(kEnterSequence, sizeof kEnterSequence - 1);
@@ -154,6 +183,8 @@ void TerminalSession::Leave() {
   if (!g_state.entered.exchange(false)) return;
   WriteAll(kLeaveSequence, sizeof kLeaveSequence - 1);
   if (g_state.have_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_state.saved);
+  std::fflush(stderr);
+  GiveBackStderr();
 }
 
 bool TerminalSession::Write(std::string_view bytes) {

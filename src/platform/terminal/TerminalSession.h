@@ -1,8 +1,9 @@
 // The player's terminal while the game runs on it: raw input, the alternate screen, a hidden
-// cursor and mouse reports, and the way back to the terminal as it was on every way out: the
-// destructor, Suspend (the shell), the signals that end a program (the game ends at its next
-// platform call and the signal is raised again once the terminal is restored) and the crash
-// signals (restored in the handler, then the signal goes on to its earlier handler).
+// cursor, mouse reports, and standard error held back when it is the terminal too (what was
+// said comes out once the terminal is restored). And the way back to the terminal as it was
+// on every way out: the destructor, Leave (for the shell), the signals that end a program (the
+// game ends at its next platform call and the signal is raised again once the terminal is
+// restored) and the crash signals (restored in the handler, then passed on).
 #pragma once
 
 #include <termios.h>
