@@ -94,3 +94,26 @@ TEST_F(Detection, SoundOnALocalDeviceAndNoneOverSsh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Detection, TheCellSizeIsAskedForWhenTheTerminalSizeHasNoPixels) {
+  const std::string binary = PENTORO_BINARY;
+  // 100x40 cells and no pixel size: the game asks the cell's size, the answer is 8x16 pixels;
+  // the sixel strips are then 800 pixels wide (a sixel image's raster attributes say so).
+  ptytest::PtyGame asked({binary, "--terminal=sixel", "--seed", "1"},
+                         {"TERM=xterm-256color", "TMUX=", "SDL_AUDIODRIVER=dummy"}, dir_.string(),
+                         100, 40);
+  ASSERT_TRUE(asked.ReadUntil("\x1b[16t\x1b[c", 0, 20));
+  const std::size_t at = asked.Output().size();
+  asked.Send("\x1b[6;16;8t\x1b[?62;4c");
+  EXPECT_TRUE(asked.ReadUntil("\"1;1;800;48", at, 20));
+  // No answer: cells of 10x20 pixels are taken.
+  ptytest::PtyGame silent({binary, "--terminal=sixel", "--seed", "1"},
+                          {"TERM=xterm-256color", "TMUX=", "SDL_AUDIODRIVER=dummy"}, dir_.string(),
+                          100, 40);
+  EXPECT_TRUE(silent.ReadUntil("\"1;1;", 0, 20));
+  EXPECT_TRUE(silent.ReadUntil(";60#", 0, 5)) << "strips of three 20-pixel rows";
+}
+
+}  // namespace

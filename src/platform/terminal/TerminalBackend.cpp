@@ -115,16 +115,24 @@ PictureMode TerminalBackend::Detect(bool& truecolor) {
       found = PictureMode::kSixel;
   }
   chafa_term_info_unref(info);
-  if (!found && !Set("TMUX") && !Set("STY")) {
-    // Terminals the database does not know say whether they draw sixels in their device
-    // attributes (4 among the answer's numbers). A multiplexer in between answers for itself.
-    TerminalSession::Write("\x1b[c");
+  // Terminals the database does not know say whether they draw sixels in their device
+  // attributes (4 among the answer's numbers); a multiplexer in between answers for itself.
+  // Pixels need the cell's size: asked for (CSI 16 t) when the terminal's size has none. The
+  // attributes' answer comes last, so it ends the wait for both.
+  const bool ask_attributes = !found && !Set("TMUX") && !Set("STY");
+  std::string query;
+  if ((ask_attributes || (found && *found != PictureMode::kSymbols)) &&
+      session_.Size().width_px == 0)
+    query += "\x1b[16t";
+  if (ask_attributes || !query.empty()) query += "\x1b[c";
+  if (!query.empty()) {
+    TerminalSession::Write(query);
     const double end = Seconds() + kAttributesTimeoutSeconds;
     while (!attributes_answered_ && Seconds() < end) {
       Sleep(end);
       ReadInput(nullptr);
     }
-    if (attributes_sixel_) found = PictureMode::kSixel;
+    if (ask_attributes && attributes_sixel_) found = PictureMode::kSixel;
   }
   return found.value_or(PictureMode::kSymbols);
 }
@@ -240,6 +248,9 @@ void TerminalBackend::HandleKey(Platform* pc, const TermKeyKey& key) {
       attributes_answered_ = true;
       for (std::size_t i = 1; i < nargs; ++i)
         if (args[i] == 4) attributes_sixel_ = true;
+    } else if (command == 't' && nargs >= 3 && args[0] == 6 && args[1] > 0 && args[2] > 0) {
+      cell_height_px_ = static_cast<int>(args[1]);
+      cell_width_px_ = static_cast<int>(args[2]);
     }
     return;
   }
@@ -285,10 +296,19 @@ void TerminalBackend::ReportPointer(Platform& pc, bool pointer_read) {
   if (pointer_read) latched_buttons_ = 0;
 }
 
+TerminalSize TerminalBackend::CurrentSize() const {
+  TerminalSize size = session_.Size();
+  if (size.width_px == 0 && cell_width_px_ > 0) {
+    size.width_px = size.columns * cell_width_px_;
+    size.height_px = size.rows * cell_height_px_;
+  }
+  return size;
+}
+
 void TerminalBackend::CheckSize() {
   if (!session_.Resized() && layout_.Columns() > 0) return;
   const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-  layout_ = TerminalLayout(session_.Size(), reserved);
+  layout_ = TerminalLayout(CurrentSize(), reserved);
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
   must_present_ = true;
@@ -309,7 +329,7 @@ void TerminalBackend::WaitForSize() {
       ReadInput(nullptr);
     }
     const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-    layout_ = TerminalLayout(session_.Size(), reserved);
+    layout_ = TerminalLayout(CurrentSize(), reserved);
   }
 }
 
@@ -406,7 +426,7 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Platform& pc,
   must_present_ = true;
   // The terminal may have been resized meanwhile.
   const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-  layout_ = TerminalLayout(session_.Size(), reserved);
+  layout_ = TerminalLayout(CurrentSize(), reserved);
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
   CheckEnd();

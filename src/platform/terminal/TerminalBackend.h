@@ -54,6 +54,8 @@ class TerminalBackend final : public Backend {
   void ReadInput(Platform* pc);
   void HandleKey(Platform* pc, const TermKeyKey& key);
   void ReportPointer(Platform& pc, bool pointer_read);
+  // The terminal's size, in pixels too when only the cell's size was reported.
+  TerminalSize CurrentSize() const;
   void CheckSize();
   void WaitForSize();
   bool PresentPending(const Platform& pc) const;
@@ -92,6 +94,8 @@ class TerminalBackend final : public Backend {
   // Detection: the device attributes' answer.
   bool attributes_answered_ = false;
   bool attributes_sixel_ = false;
+  int cell_width_px_ = 0;  // from the answer to CSI 16 t
+  int cell_height_px_ = 0;
 };
 
 }  // namespace pentoro
