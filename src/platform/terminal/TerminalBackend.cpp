@@ -12,10 +12,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <vector>
 
+#include "platform/LocalTime.h"
 #include "platform/Platform.h"
 #include "platform/terminal/TerminalKeys.h"
 #include "platform/window/SpeakerDevice.h"
@@ -32,15 +32,6 @@ constexpr double kMinFrameSeconds = 1.0 / 60.0;
 constexpr double kAttributesTimeoutSeconds = 0.5;
 // Escape alone, or the start of a longer key sequence: the usual short wait.
 constexpr int kEscapeWaitMs = 50;
-
-double LocalTimeOfDay(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto whole = std::chrono::system_clock::from_time_t(seconds);
-  const double fraction = std::chrono::duration<double>(now - whole).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
-}
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -84,9 +75,11 @@ double TerminalBackend::Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void TerminalBackend::Start() {
+void TerminalBackend::Start(Platform& pc) {
   started_ = true;
   session_.Enter();
+  // Without a mouse the terminal keeps its own use of it (selecting text).
+  if (!pc.Config().mouse) TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
   bool truecolor = true;
   const PictureMode mode = Detect(truecolor);
   picture_ = std::make_unique<TerminalPicture>(mode, truecolor);
@@ -142,7 +135,7 @@ void TerminalBackend::CheckEnd() {
 }
 
 void TerminalBackend::Pump(Platform& pc, PollKind kind) {
-  if (!started_) Start();
+  if (!started_) Start(pc);
   CheckEnd();
   TakeInput(pc);
   CheckSize();
@@ -357,7 +350,7 @@ void TerminalBackend::SetHintText(const std::string& text) {
 
 std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Platform& pc,
                                                                const std::string& program) {
-  if (!started_) Start();
+  if (!started_) Start(pc);
   // The player's own terminal as it was, with what the game printed on its text screen.
   session_.Leave();
   std::string text = pc.Display().TextDump();

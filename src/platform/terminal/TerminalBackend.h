@@ -47,7 +47,7 @@ class TerminalBackend final : public Backend {
   PictureMode Mode() const { return picture_->Mode(); }
 
  private:
-  void Start();
+  void Start(Platform& pc);
   PictureMode Detect(bool& truecolor);
   void CheckEnd();
   void TakeInput(Platform& pc);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 
+#include "platform/LocalTime.h"
 #include "platform/Platform.h"
 #include "platform/window/FrameView.h"
 #include "platform/window/KeyMap.h"
@@ -25,15 +25,6 @@ constexpr double kMinFrameSeconds = 1.0 / 120.0;
 constexpr double kEventPollSeconds = 0.001;
 // Room left for the window's title bar when the default size is chosen.
 constexpr int kDecorationAllowance = 64;
-
-double LocalTimeOfDay(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto whole = std::chrono::system_clock::from_time_t(seconds);
-  const double fraction = std::chrono::duration<double>(now - whole).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
-}
 
 // The largest whole multiple of the 640x480 picture that fits the desktop.
 int DefaultScale() {
