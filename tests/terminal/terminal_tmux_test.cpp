@@ -253,8 +253,16 @@ TEST_F(TerminalTest, HelpShellAndResize) {
 
 TEST_F(TerminalTest, SigtermRestoresTheTerminal) {
   Start();
-  ASSERT_EQ(WaitForPicture(Headless("<wait 6>")).differing, 0);
+  const scenario::Picture board = Headless("<wait 6>");
+  ASSERT_EQ(WaitForPicture(board).differing, 0);
   ASSERT_GT(session_->GamePid(), 0);
+
+  // Stopped from outside and going on: the board is back. (Under tmux the game's process
+  // group has no shell to stop it for, so the stop itself is not seen here.)
+  ASSERT_EQ(kill(session_->GamePid(), SIGTSTP), 0);
+  ASSERT_EQ(kill(session_->GamePid(), SIGCONT), 0);
+  EXPECT_EQ(WaitForPicture(board).differing, 0);
+
   ASSERT_EQ(kill(session_->GamePid(), SIGTERM), 0);
   ASSERT_TRUE(WaitForExit());
   EXPECT_EQ(session_->Status(), 128 + SIGTERM);

@@ -299,6 +299,10 @@ TerminalSize TerminalBackend::CurrentSize() const {
 }
 
 void TerminalBackend::CheckSize() {
+  if (session_.Continued()) {
+    picture_->Invalidate();
+    must_present_ = true;
+  }
   if (!session_.Resized() && layout_.Columns() > 0) return;
   const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
   layout_ = TerminalLayout(CurrentSize(), reserved);

@@ -27,7 +27,9 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 // What the signal handlers need: plain data, set before the handlers are installed.
 struct HandlerState {
   termios saved{};
+  termios raw{};
   bool have_saved = false;
+  std::atomic<bool> continued{false};
   std::atomic<bool> entered{false};
   std::atomic<int> ending_signal{0};
   std::atomic<bool> resized{false};
@@ -49,6 +51,8 @@ void WriteAll(const char* bytes, std::size_t length) {
     length -= static_cast<std::size_t>(n);
   }
 }
+
+void TakeStderr();
 
 // Only async-signal-safe calls from here on.
 void GiveBackStderr() {
@@ -78,6 +82,11 @@ void Wake() {
   errno = saved_errno;
 }
 
+void TakeStderr() {
+  if (g_state.held_stderr >= 0 && g_state.saved_stderr >= 0)
+    dup2(g_state.held_stderr, STDERR_FILENO);
+}
+
 void OnEndingSignal(int sig) {
   if (g_state.ending_signal.load() != 0) {
     // A second one: the game did not end at its next platform call; end now.
@@ -88,6 +97,30 @@ void OnEndingSignal(int sig) {
   }
   g_state.ending_signal = sig;
   Wake();
+}
+
+// Stopped from outside (SIGTSTP): the terminal as it was while the game is stopped, the
+// game's again once it goes on, and the picture drawn again whole.
+void OnStop(int sig) {
+  const int saved_errno = errno;
+  const bool was_entered = g_state.entered.load();
+  RestoreFromHandler();
+  signal(sig, SIG_DFL);
+  raise(sig);  // stops here until SIGCONT
+  struct sigaction again {};
+  again.sa_handler = OnStop;
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  sigaction(sig, &again, nullptr);
+  if (was_entered) {
+    if (g_state.have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_state.raw);
+    TakeStderr();
+    WriteAll(kEnterSequence, sizeof kEnterSequence - 1);
+    g_state.entered = true;
+    g_state.continued = true;
+    Wake();
+  }
+  errno = saved_errno;
 }
 
 void OnResize(int) {
@@ -138,6 +171,7 @@ TerminalSession::TerminalSession() {
   for (int sig : kEndingSignals) Install(sig, OnEndingSignal, 0);
   for (int sig : kCrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
   Install(SIGWINCH, OnResize, SA_RESTART);
+  Install(SIGTSTP, OnStop, SA_RESTART);
   // Writing to a terminal that went away ends in an error, not in a signal.
   signal(SIGPIPE, SIG_IGN);
 }
@@ -146,6 +180,7 @@ TerminalSession::~TerminalSession() {
   Leave();
   for (int sig : kCrashSignals) sigaction(sig, &g_state.previous[sig], nullptr);
   sigaction(SIGWINCH, &g_state.previous[SIGWINCH], nullptr);
+  sigaction(SIGTSTP, &g_state.previous[SIGTSTP], nullptr);
   // The ending signals stay caught until RaiseEndingSignal restores their default action.
 }
 
@@ -161,6 +196,7 @@ void TerminalSession::Enter() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    g_state.raw = raw;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);  // keys typed ahead are kept
   }
   // Standard error on the terminal would write over the picture.
@@ -168,10 +204,8 @@ void TerminalSession::Enter() {
     g_state.held_stderr = memfd_create("pentoro-stderr", MFD_CLOEXEC);
     if (g_state.held_stderr >= 0) g_state.saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   }
-  if (g_state.held_stderr >= 0 && g_state.saved_stderr >= 0) {
-    std::fflush(stderr);
-    dup2(g_state.held_stderr, STDERR_FILENO);
-  }
+  std::fflush(stderr);
+  TakeStderr();
   entered_ = true;
   g_state.entered = true;
   WriteAll(kEnterSequence, sizeof kEnterSequence - 1);
@@ -215,6 +249,8 @@ void TerminalSession::Drain() {
 }
 
 bool TerminalSession::Resized() { return g_state.resized.exchange(false); }
+
+bool TerminalSession::Continued() { return g_state.continued.exchange(false); }
 
 int TerminalSession::EndingSignal() { return g_state.ending_signal.load(); }
 
