@@ -299,7 +299,7 @@ TerminalSize TerminalBackend::CurrentSize() const {
 }
 
 void TerminalBackend::CheckSize() {
-  if (session_.Continued()) {
+  if (session_.StopIfAsked()) {
     picture_->Invalidate();
     must_present_ = true;
   }

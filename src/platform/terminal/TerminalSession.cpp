@@ -27,9 +27,8 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 // What the signal handlers need: plain data, set before the handlers are installed.
 struct HandlerState {
   termios saved{};
-  termios raw{};
   bool have_saved = false;
-  std::atomic<bool> continued{false};
+  std::atomic<bool> stop_asked{false};
   std::atomic<bool> entered{false};
   std::atomic<int> ending_signal{0};
   std::atomic<bool> resized{false};
@@ -51,8 +50,6 @@ void WriteAll(const char* bytes, std::size_t length) {
     length -= static_cast<std::size_t>(n);
   }
 }
-
-void TakeStderr();
 
 // Only async-signal-safe calls from here on.
 void GiveBackStderr() {
@@ -99,28 +96,11 @@ void OnEndingSignal(int sig) {
   Wake();
 }
 
-// Stopped from outside (SIGTSTP): the terminal as it was while the game is stopped, the
-// game's again once it goes on, and the picture drawn again whole.
-void OnStop(int sig) {
-  const int saved_errno = errno;
-  const bool was_entered = g_state.entered.load();
-  RestoreFromHandler();
-  signal(sig, SIG_DFL);
-  raise(sig);  // stops here until SIGCONT
-  struct sigaction again {};
-  again.sa_handler = OnStop;
-  sigemptyset(&again.sa_mask);
-  again.sa_flags = SA_RESTART;
-  sigaction(sig, &again, nullptr);
-  if (was_entered) {
-    if (g_state.have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_state.raw);
-    TakeStderr();
-    WriteAll(kEnterSequence, sizeof kEnterSequence - 1);
-    g_state.entered = true;
-    g_state.continued = true;
-    Wake();
-  }
-  errno = saved_errno;
+// Stopped from outside (SIGTSTP): the stop is made by the game's thread at its next platform
+// call (TerminalSession::StopIfAsked), with the terminal given back meanwhile.
+void OnStop(int) {
+  g_state.stop_asked = true;
+  Wake();
 }
 
 void OnResize(int) {
@@ -196,7 +176,6 @@ void TerminalSession::Enter() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    g_state.raw = raw;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);  // keys typed ahead are kept
   }
   // Standard error on the terminal would write over the picture.
@@ -250,7 +229,20 @@ void TerminalSession::Drain() {
 
 bool TerminalSession::Resized() { return g_state.resized.exchange(false); }
 
-bool TerminalSession::Continued() { return g_state.continued.exchange(false); }
+bool TerminalSession::StopIfAsked() {
+  if (!g_state.stop_asked.exchange(false)) return false;
+  const bool was_entered = entered_;
+  Leave();
+  struct sigaction stop {
+  }, previous{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &previous);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigaction(SIGTSTP, &previous, nullptr);
+  if (was_entered) Enter();
+  return true;
+}
 
 int TerminalSession::EndingSignal() { return g_state.ending_signal.load(); }
 

@@ -41,8 +41,9 @@ class TerminalSession {
   int WakeDescriptor() const;
   void Drain();
   bool Resized();  // a window size change came in since the last call
-  // The game was stopped from outside (SIGTSTP) and went on: the screen must be drawn again.
-  bool Continued();
+  // A stop asked from outside (SIGTSTP) is made: the terminal as it was while the game is
+  // stopped, the game's again once it goes on. True when the screen must be drawn again.
+  bool StopIfAsked();
   // A signal that ends the game came in (SIGTERM, SIGHUP, SIGINT, SIGQUIT): its number, else 0.
   static int EndingSignal();
   // Raises the ending signal, if any, with its default action (after the terminal is restored).
