@@ -119,12 +119,12 @@ inline Screen ParseCapture(const std::string& text) {
   return screen;
 }
 
-// A tmux server of its own with one pane running the game; stopped in the destructor.
+// A tmux server of its own, its socket in the test's directory, with one pane running the
+// game; stopped in the destructor.
 class Session {
  public:
   Session(const fs::path& dir, const std::string& game_command, int columns, int rows)
-      : dir_(dir),
-        socket_("pentoro-" + std::to_string(getpid()) + "-" + std::to_string(Counter()++)) {
+      : dir_(dir), socket_(Quote((dir / "tmux.sock").string())) {
     // The wrapper notes the terminal's settings before and after, the game's process id and
     // its exit status, then keeps the pane open.
     std::ofstream(dir_ / "run.sh") << "stty -a > before.txt\n"
@@ -133,19 +133,19 @@ class Session {
                                    << "stty -a > after.txt\n"
                                    << "touch done.txt\n"
                                    << "exec sleep 600\n";
-    const std::string command = "cd " + Quote(dir_.string()) + " && tmux -L " + socket_ +
+    const std::string command = "cd " + Quote(dir_.string()) + " && tmux -S " + socket_ +
                                 " -f /dev/null new-session -d -x " + std::to_string(columns) +
                                 " -y " + std::to_string(rows) + " " +
                                 Quote("cd " + Quote(dir_.string()) + " && sh run.sh");
     started_ = Run(command).first == 0;
   }
-  ~Session() { Run("tmux -L " + socket_ + " kill-server"); }
+  ~Session() { Run("tmux -S " + socket_ + " kill-server"); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   bool Started() const { return started_; }
   std::string Tmux(const std::string& args) const {
-    return Run("tmux -L " + socket_ + " " + args).second;
+    return Run("tmux -S " + socket_ + " " + args).second;
   }
   std::string CaptureText() const { return Tmux("capture-pane -p"); }
   Screen Capture() const { return ParseCapture(Tmux("capture-pane -p -e -N")); }
@@ -161,10 +161,6 @@ class Session {
   int GamePid() const { return std::atoi(ReadText(dir_ / "pid.txt").c_str()); }
 
  private:
-  static int& Counter() {
-    static int counter = 0;
-    return counter;
-  }
   fs::path dir_;
   std::string socket_;
   bool started_ = false;
