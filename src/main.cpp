@@ -22,6 +22,7 @@
 #include "platform/StopSignals.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/Script.h"
+#include "platform/terminal/Terminal.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -38,6 +39,8 @@ constexpr std::size_t kMaxScriptBytes = 16u << 20;
 const char* kUsage =
     "usage: pentoro [options]\n"
     "  --headless            virtual clock, scripted input, no window and no sound\n"
+    "  --terminal[=MODE]     play in this terminal (over SSH, without a display); MODE\n"
+    "                        kitty, sixel, iterm or symbols, detected when not given\n"
     "  --keys TEXT           the input script (headless)\n"
     "  --script FILE         the input script from FILE, - for standard input (headless)\n"
     "  --seed N              initial state of the random source\n"
@@ -59,6 +62,7 @@ const char* kUsage =
 
 struct Options {
   bool headless = false;
+  std::optional<TerminalOptions> terminal;
   std::optional<std::string> keys, script_file, record;
   MachineConfig machine;
   HeadlessOptions headless_options;
@@ -124,6 +128,18 @@ Options ParseFlags(int argc, char** argv) {
     } else if (flag == "--headless") {
       no_value();
       o.headless = true;
+    } else if (flag == "--terminal") {
+      // The terminal front end; its mode only as --terminal=MODE, so that a plain --terminal
+      // never takes the next flag as its value.
+      TerminalOptions terminal;
+      if (inline_value) {
+        PictureMode mode{};
+        if (!ParsePictureMode(*inline_value, mode))
+          UsageError("flag --terminal: unknown mode '" + *inline_value +
+                     "' (kitty, sixel, iterm or symbols)");
+        terminal.mode = mode;
+      }
+      o.terminal = terminal;
     } else if (flag == "--keys") {
       if (o.keys || o.script_file) UsageError("flag " + flag + ": only one input script");
       o.keys = value();
@@ -183,6 +199,7 @@ Options ParseFlags(int argc, char** argv) {
     }
   }
   if (headless_only_given && !o.headless) UsageError("flag " + headless_flag + " needs --headless");
+  if (o.headless && o.terminal) UsageError("flag --terminal cannot go with --headless");
   return o;
 }
 
@@ -298,6 +315,27 @@ int main(int argc, char** argv) {
     backend.SetStateDumper([&game] { return game.DumpState(); });
     StartRecording(pc, options, advisor_flags);
     return backend.Finish(pc, RunGame(pc, game));
+  }
+
+  if (options.terminal) {
+    std::string reason;
+    std::unique_ptr<Backend> terminal = OpenTerminalBackend(*options.terminal, reason);
+    if (!terminal) {
+      std::fprintf(stderr, "pentoro: %s\n", reason.c_str());
+      return kUsageError;
+    }
+    int status = 0;
+    {
+      Platform pc(*terminal, *fonts, options.machine);
+      Game game(pc);
+      WireAdvisor(game, advisor_flags);
+      terminal->SetHintSource(HintSource(game));
+      StartRecording(pc, options, advisor_flags);
+      status = RunGame(pc, game);
+      terminal.reset();  // the terminal as it was, before anything else is said
+    }
+    RaiseTerminalEndingSignal();
+    return status;
   }
 
   std::string reason;

@@ -87,6 +87,14 @@ class Backend {
   // that shows hints asks it now and then while they are on; it is never drawn into the
   // picture and the game never sees the key that switches them.
   virtual void SetHintSource(std::function<std::string()> source) { (void)source; }
+
+  // Runs the command interpreter `program` on the back end's own terminal, until it ends:
+  // true when it ran, false when it could not be started. nullopt when the back end has no
+  // terminal of its own, and the platform runs it on an emulated one shown in text mode.
+  virtual std::optional<bool> RunCommandInterpreterHere(Platform& pc, const std::string& program) {
+    (void)pc, (void)program;
+    return std::nullopt;
+  }
 };
 
 }  // namespace pentoro

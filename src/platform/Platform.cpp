@@ -255,6 +255,10 @@ void Platform::Sound(double freq_hz, double duration_ticks) {
 
 bool Platform::RunCommandInterpreter() {
   const std::string program = ChooseCommandInterpreter();
+  if (const std::optional<bool> ran = backend_.RunCommandInterpreterHere(*this, program)) {
+    if (*ran) backend_.InterpreterStarted(program);
+    return *ran;
+  }
   std::string error;
   std::unique_ptr<CommandInterpreter> shell = CommandInterpreter::Start(program, error);
   if (!shell) return false;

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/LocalTime.h"
 #include "platform/Platform.h"
 #include "platform/StopSignals.h"
 #include "platform/window/FrameView.h"
@@ -36,15 +36,6 @@ constexpr double kLongestSleepSeconds = 30;
 constexpr double kWakefulSeconds = 1;
 // Room left for the window's title bar when the default size is chosen.
 constexpr int kDecorationAllowance = 64;
-
-double LocalTimeOfDay(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto whole = std::chrono::system_clock::from_time_t(seconds);
-  const double fraction = std::chrono::duration<double>(now - whole).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
-}
 
 // The room a window has on the desktop, its title bar left out; zeros if it is not known.
 WindowSize UsableSize() {

@@ -1,0 +1,108 @@
+// The terminal front end on a pseudo-terminal of 160x50 cells in symbol mode: the time from a
+// key press written to the terminal to the picture that answers it read back whole (a letter
+// of the name typed, then erased, twenty times), and the processor time the game uses while
+// it waits for a key, against a process that busy-waits for as long (the window's goal: under
+// 0.5% of the busy-wait).
+#include <sys/resource.h>
+
+#include <system_error>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../tests/terminal/Pty.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Processor time of every thread of `pid`, from the scheduler's nanosecond counts.
+double ProcessCpuSeconds(int pid) {
+  double total = 0;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) total += ns * 1e-9;
+  }
+  return total;
+}
+
+double BusyWaitCpu(double seconds) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    _exit(0);
+  }
+  rusage usage{};
+  int status = 0;
+  wait4(pid, &status, 0, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec * 1e-6;
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/pentoro-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const fs::path dir = pattern;
+  {
+    ptytest::PtyGame game({PENTORO_BINARY, "--terminal=symbols", "--seed", "1"},
+                          {"TERM=xterm-256color", "COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"},
+                          dir.string(), 160, 50);
+    game.ReadUntilQuiet(0.5, 10);
+    game.Send("2");
+    game.ReadUntilQuiet(0.5, 10);
+    std::vector<double> first_ms, whole_ms;
+    for (int i = 0; i < 20; ++i) {
+      const std::size_t before = game.Output().size();
+      const auto sent = std::chrono::steady_clock::now();
+      game.Send(i % 2 == 0 ? "A" : "\x7f");
+      if (!game.ReadUntil("\x1b[", before, 5)) break;
+      const auto first = std::chrono::steady_clock::now();
+      // The update ends with the colours reset; it is whole once nothing follows for 30 ms.
+      game.ReadUntilQuiet(0.03, 5);
+      const auto whole = std::chrono::steady_clock::now() - std::chrono::milliseconds(30);
+      first_ms.push_back(std::chrono::duration<double, std::milli>(first - sent).count());
+      whole_ms.push_back(std::chrono::duration<double, std::milli>(whole - sent).count());
+    }
+    if (first_ms.empty()) {
+      std::printf("terminal latency: the game did not answer\n");
+      return 1;
+    }
+    std::sort(first_ms.begin(), first_ms.end());
+    std::sort(whole_ms.begin(), whole_ms.end());
+    std::printf(
+        "terminal latency: key to first byte of the picture: median %.2f ms, max %.2f ms; to the "
+        "picture written whole: median %.2f ms, max %.2f ms (%zu keys)\n",
+        first_ms[first_ms.size() / 2], first_ms.back(), whole_ms[whole_ms.size() / 2],
+        whole_ms.back(), whole_ms.size());
+  }
+  // Without a sound device, and with SDL's dummy device (its thread pulls silence all along).
+  for (const char* driver : {"none", "dummy"}) {
+    ptytest::PtyGame game(
+        {PENTORO_BINARY, "--terminal=symbols", "--seed", "1"},
+        {"TERM=xterm-256color", "COLORTERM=truecolor", std::string("SDL_AUDIODRIVER=") + driver},
+        dir.string(), 160, 50);
+    constexpr double kMeasureSeconds = 10;
+    game.ReadUntilQuiet(7, 7);  // start-up and the reminder 5 s into the prompt
+    const double before = ProcessCpuSeconds(game.Pid());
+    const double busy = BusyWaitCpu(kMeasureSeconds);
+    game.ReadUntilQuiet(0.1, 0.1);
+    const double used = ProcessCpuSeconds(game.Pid()) - before;
+    std::printf(
+        "terminal idle CPU (audio %s): %.4f s of processor time in %.0f s waiting for a key "
+        "(%.3f%% of a busy-wait's %.2f s)\n",
+        driver, used, kMeasureSeconds, busy > 0 ? 100 * used / busy : -1.0, busy);
+  }
+  fs::remove_all(dir);
+  return 0;
+}

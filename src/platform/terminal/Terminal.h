@@ -1,0 +1,26 @@
+// The terminal front end (pentoro --terminal): the game in the terminal it was started from.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/terminal/TerminalPicture.h"
+
+namespace pentoro {
+
+struct TerminalOptions {
+  std::optional<PictureMode> mode;  // forced by --terminal=MODE; else detected
+};
+
+// nullptr and a one-line `reason` when standard input or output is not a terminal. The
+// terminal is taken over at the game's first platform call, and given back as it was when the
+// back end is destroyed.
+std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std::string& reason);
+
+// After the back end is gone: a signal that ended the game (SIGTERM, SIGHUP, SIGINT) is
+// raised again with its default action, so that the program ends as that signal says.
+void RaiseTerminalEndingSignal();
+
+}  // namespace pentoro

@@ -1,0 +1,450 @@
+#include "platform/terminal/TerminalBackend.h"
+
+#include <chafa.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/LocalTime.h"
+#include "platform/Platform.h"
+#include "platform/terminal/TerminalKeys.h"
+#include "platform/window/SpeakerDevice.h"
+
+extern char** environ;
+
+namespace pentoro {
+
+namespace {
+
+// Writing faster than this buys nothing on any terminal and bounds the cost of drawing loops.
+constexpr double kMinFrameSeconds = 1.0 / 60.0;
+// How long the terminal gets to answer the device attributes query.
+constexpr double kAttributesTimeoutSeconds = 0.5;
+// Escape alone, or the start of a longer key sequence: the usual short wait.
+constexpr int kEscapeWaitMs = 50;
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+int ButtonBit(int termkey_button) {
+  if (termkey_button == 1) return 1;
+  if (termkey_button == 3) return 2;
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std::string& reason) {
+  if (!TerminalSession::Usable(reason)) return nullptr;
+  return std::make_unique<TerminalBackend>(options);
+}
+
+void RaiseTerminalEndingSignal() { TerminalSession::RaiseEndingSignal(); }
+
+TerminalBackend::TerminalBackend(const TerminalOptions& options)
+    : options_(options),
+      start_(std::chrono::steady_clock::now()),
+      start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())),
+      picture_(
+          std::make_unique<TerminalPicture>(options.mode.value_or(PictureMode::kSymbols), true)),
+      layout_(TerminalSize{}) {
+  const char* term = std::getenv("TERM");
+  keys_ = NewKeyParser(term && *term ? term : "xterm");
+  if (keys_) termkey_set_waittime(keys_, kEscapeWaitMs);
+}
+
+TerminalBackend::~TerminalBackend() {
+  speaker_.reset();
+  session_.Leave();
+  if (keys_) termkey_destroy(keys_);
+}
+
+double TerminalBackend::Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void TerminalBackend::Start(Platform& pc) {
+  started_ = true;
+  session_.Enter();
+  // Without a mouse the terminal keeps its own use of it (selecting text).
+  if (!pc.Config().mouse) TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  bool truecolor = true;
+  const PictureMode mode = Detect(truecolor);
+  picture_ = std::make_unique<TerminalPicture>(mode, truecolor);
+  // Over SSH a local audio device would sound on the server, not where the player sits.
+  if (!Set("SSH_CONNECTION") && !Set("SSH_CLIENT") && !Set("SSH_TTY")) {
+    std::string no_sound;
+    speaker_ = SpeakerDevice::Open(no_sound);
+  }
+  CheckSize();
+  must_present_ = true;
+}
+
+PictureMode TerminalBackend::Detect(bool& truecolor) {
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+  const char* colorterm = std::getenv("COLORTERM");
+  truecolor = (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
+                             std::strcmp(colorterm, "24bit") == 0)) ||
+              chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
+  std::optional<PictureMode> found = options_.mode;
+  if (!found) {
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+      found = PictureMode::kKitty;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE))
+      found = PictureMode::kIterm;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
+      found = PictureMode::kSixel;
+  }
+  chafa_term_info_unref(info);
+  // Terminals the database does not know say whether they draw sixels in their device
+  // attributes (4 among the answer's numbers); a multiplexer in between answers for itself.
+  // Pixels need the cell's size: asked for (CSI 16 t) when the terminal's size has none. The
+  // attributes' answer comes last, so it ends the wait for both.
+  const bool ask_attributes = !found && !Set("TMUX") && !Set("STY");
+  std::string query;
+  if ((ask_attributes || (found && *found != PictureMode::kSymbols)) &&
+      session_.Size().width_px == 0)
+    query += "\x1b[16t";
+  if (ask_attributes || !query.empty()) query += "\x1b[c";
+  if (!query.empty()) {
+    TerminalSession::Write(query);
+    const double end = Seconds() + kAttributesTimeoutSeconds;
+    while (!attributes_answered_ && Seconds() < end) {
+      Sleep(end);
+      ReadInput(nullptr);
+    }
+    if (ask_attributes && attributes_sixel_) found = PictureMode::kSixel;
+  }
+  return found.value_or(PictureMode::kSymbols);
+}
+
+void TerminalBackend::CheckEnd() {
+  if (const int sig = TerminalSession::EndingSignal()) throw RunEnd{128 + sig};
+}
+
+void TerminalBackend::Pump(Platform& pc, PollKind kind) {
+  if (!started_) Start(pc);
+  CheckEnd();
+  TakeInput(pc);
+  CheckSize();
+  ReportPointer(pc, kind == PollKind::kPointerRead);
+  PresentIfChanged(pc);
+}
+
+void TerminalBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
+  PresentIfChanged(pc);
+  // The decision at hand is known when the game waits for a key.
+  if (kind == PollKind::kKeyRead) UpdateHint();
+  // As in the window: one sleep is skipped per input, so the answer to it is not held back.
+  if (input_pending_) {
+    input_pending_ = false;
+  } else {
+    double wake = next_tick_seconds;
+    if (PresentPending(pc)) wake = std::min(wake, next_present_);
+    Sleep(wake);
+  }
+  CheckEnd();
+  TakeInput(pc);
+  CheckSize();
+  ReportPointer(pc, kind == PollKind::kPointerRead);
+  PresentIfChanged(pc);
+}
+
+void TerminalBackend::KeyTaken(Platform& pc) {
+  (void)pc;
+  input_pending_ = true;
+}
+
+void TerminalBackend::WaitUntil(Platform& pc, double t) {
+  for (;;) {
+    CheckEnd();
+    TakeInput(pc);
+    CheckSize();
+    PresentIfChanged(pc);
+    if (Seconds() >= t) return;
+    double wake = t;
+    if (PresentPending(pc)) wake = std::min(wake, next_present_);
+    Sleep(wake);
+  }
+}
+
+void TerminalBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
+  (void)duration_ticks;
+  if (speaker_) speaker_->Start(freq_hz, duration_seconds);
+}
+
+void TerminalBackend::Sleep(double t) {
+  double wake = t;
+  if (key_timeout_at_ >= 0) wake = std::min(wake, key_timeout_at_);
+  int timeout_ms = -1;  // +infinity: until input or a signal
+  if (std::isfinite(wake)) {
+    const double remaining = wake - Seconds();
+    if (remaining <= 0) return;
+    timeout_ms = static_cast<int>(std::min(std::ceil(remaining * 1000.0), 1e9));
+  }
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.WakeDescriptor(), POLLIN, 0}};
+  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+  poll(fds, count, timeout_ms);
+  if (count == 2 && (fds[1].revents & POLLIN)) session_.Drain();
+}
+
+void TerminalBackend::TakeInput(Platform& pc) {
+  for (const KeyEvent& key : typed_ahead_) Deliver(pc, key);
+  typed_ahead_.clear();
+  ReadInput(&pc);
+}
+
+void TerminalBackend::ReadInput(Platform* pc) {
+  pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  while (poll(&fd, 1, 0) > 0) {
+    if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    char buffer[4096];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    // End of input, or the terminal is gone: the game ends as when the window is closed.
+    if (n <= 0) throw RunEnd{0};
+    if (keys_) termkey_push_bytes(keys_, buffer, static_cast<std::size_t>(n));
+    if (n < static_cast<ssize_t>(sizeof buffer)) break;
+  }
+  if (!keys_) return;
+  TermKeyKey key;
+  for (;;) {
+    TermKeyResult result = termkey_getkey(keys_, &key);
+    if (result == TERMKEY_RES_AGAIN) {
+      if (key_timeout_at_ < 0) key_timeout_at_ = Seconds() + kEscapeWaitMs / 1000.0;
+      if (Seconds() < key_timeout_at_) return;
+      result = termkey_getkey_force(keys_, &key);
+    }
+    key_timeout_at_ = -1;
+    if (result != TERMKEY_RES_KEY) return;
+    HandleKey(pc, key);
+  }
+}
+
+void TerminalBackend::HandleKey(Platform* pc, const TermKeyKey& key) {
+  if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
+    long args[16];
+    std::size_t nargs = 16;
+    unsigned long command = 0;
+    if (termkey_interpret_csi(keys_, &key, args, &nargs, &command) == TERMKEY_RES_KEY &&
+        command == (static_cast<unsigned long>('?') << 8 | 'c')) {
+      attributes_answered_ = true;
+      for (std::size_t i = 1; i < nargs; ++i)
+        if (args[i] == 4) attributes_sixel_ = true;
+    } else if (command == 't' && nargs >= 3 && args[0] == 6 && args[1] > 0 && args[2] > 0) {
+      cell_height_px_ = static_cast<int>(args[1]);
+      cell_width_px_ = static_cast<int>(args[2]);
+    }
+    return;
+  }
+  if (key.type == TERMKEY_TYPE_MOUSE) {
+    if (!pc) return;
+    TermKeyMouseEvent event = TERMKEY_MOUSE_UNKNOWN;
+    int button = 0, line = 0, column = 0;
+    termkey_interpret_mouse(keys_, &key, &event, &button, &line, &column);
+    pointer_known_ = true;
+    pointer_column_ = column - 1;
+    pointer_row_ = line - 1;
+    const int bit = ButtonBit(button);
+    if (event == TERMKEY_MOUSE_PRESS && bit) {
+      buttons_ |= bit;
+      latched_buttons_ |= bit;
+      input_pending_ = true;
+    } else if (event == TERMKEY_MOUSE_RELEASE) {
+      // Some terminals say which button was released, some do not.
+      buttons_ &= bit ? ~bit : 0;
+    }
+    return;
+  }
+  const std::optional<KeyEvent> mapped = MapTermKey(key);
+  if (!mapped) return;
+  // Keys typed while the terminal is being asked what it can do wait for the game.
+  if (!pc)
+    typed_ahead_.push_back(*mapped);
+  else
+    Deliver(*pc, *mapped);
+}
+
+void TerminalBackend::Deliver(Platform& pc, const KeyEvent& key) {
+  input_pending_ = true;
+  if (key.scan == scan::kF12 && key.text == ExtendedKey(scan::kF12)) {
+    hints_on_ = !hints_on_;
+    hint_.clear();
+    SetHintText(hints_on_ ? "hints on" : "");
+    UpdateHint();
+    return;
+  }
+  pc.PressKey(key);
+}
+
+void TerminalBackend::UpdateHint() {
+  if (!hints_on_) return;
+  const std::string hint = hint_source_ ? hint_source_() : "";
+  if (hint == hint_) return;
+  hint_ = hint;
+  SetHintText(hint_.empty() ? "hints on" : hint_);
+}
+
+void TerminalBackend::ReportPointer(Platform& pc, bool pointer_read) {
+  if (!pointer_known_) return;
+  const Framebuffer& fb = pc.Display();
+  int x = 0, y = 0;
+  layout_.CellToMode(pointer_column_, pointer_row_, fb.Width(), fb.Height(), x, y);
+  pc.SetPointer(x, y, buttons_ | latched_buttons_);
+  if (pointer_read) latched_buttons_ = 0;
+}
+
+TerminalSize TerminalBackend::CurrentSize() const {
+  TerminalSize size = session_.Size();
+  if (size.width_px == 0 && cell_width_px_ > 0) {
+    size.width_px = size.columns * cell_width_px_;
+    size.height_px = size.rows * cell_height_px_;
+  }
+  return size;
+}
+
+void TerminalBackend::CheckSize() {
+  if (session_.StopIfAsked()) {
+    picture_->Invalidate();
+    must_present_ = true;
+  }
+  if (!session_.Resized() && layout_.Columns() > 0) return;
+  const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
+  layout_ = TerminalLayout(CurrentSize(), reserved);
+  if (layout_.TooSmall()) WaitForSize();
+  picture_->SetLayout(layout_);
+  must_present_ = true;
+}
+
+void TerminalBackend::WaitForSize() {
+  // The game waits, showing one line, until the terminal is large enough again.
+  while (layout_.TooSmall()) {
+    const std::string request =
+        "Please enlarge the terminal to at least " + std::to_string(TerminalLayout::kMinColumns) +
+        "x" + std::to_string(TerminalLayout::kMinRows) + " (it is " +
+        std::to_string(layout_.Columns()) + "x" + std::to_string(layout_.Rows()) + ")";
+    const std::size_t width = static_cast<std::size_t>(std::max(1, layout_.Columns()));
+    TerminalSession::Write("\x1b[0m\x1b[2J\x1b[H" + request.substr(0, width));
+    while (!session_.Resized()) {
+      Sleep(std::numeric_limits<double>::infinity());
+      CheckEnd();
+      ReadInput(nullptr);
+    }
+    const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
+    layout_ = TerminalLayout(CurrentSize(), reserved);
+  }
+}
+
+bool TerminalBackend::PresentPending(const Platform& pc) const {
+  return must_present_ || pc.Display().ShownVersion() != presented_version_;
+}
+
+void TerminalBackend::PresentIfChanged(Platform& pc) {
+  if (!started_ || !PresentPending(pc)) return;
+  const double now = Seconds();
+  if (now < next_present_) return;
+  presented_version_ = pc.Display().ShownVersion();
+  must_present_ = false;
+  out_.clear();
+  picture_->Update(pc.Display(), out_);
+  // A terminal that went away ends the game at its next input read.
+  if (!out_.empty()) TerminalSession::Write(out_);
+  next_present_ = now + kMinFrameSeconds;
+}
+
+void TerminalBackend::SetHintText(const std::string& text) {
+  const std::string title = text.empty() ? kTitle : std::string(kTitle) + ": " + text;
+  TerminalSession::Write("\x1b]2;" + title + "\x07");
+}
+
+std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Platform& pc,
+                                                               const std::string& program) {
+  if (!started_) Start(pc);
+  // The player's own terminal as it was, with what the game printed on its text screen.
+  session_.Leave();
+  std::string text = pc.Display().TextDump();
+  std::string shown;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    shown += line + "\n";
+    start = end + 1;
+  }
+  while (shown.size() >= 2 && shown.ends_with("\n\n")) shown.pop_back();
+  if (shown == "\n") shown.clear();
+  TerminalSession::Write(shown);
+
+  // The interpreter gets a process group of its own in the terminal's foreground, so that
+  // Ctrl+C and Ctrl+Z there reach it and not the game; the game waits for it to end.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::string argv0 = program;
+  char* argv[] = {argv0.data(), nullptr};
+  pid_t pid = -1;
+  const int result = program.find('/') == std::string::npos
+                         ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ)
+                         : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (result == 0) {
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &previous);
+    const pid_t game_group = tcgetpgrp(STDIN_FILENO);
+    tcsetpgrp(STDIN_FILENO, pid);
+    int status = 0;
+    for (;;) {
+      const pid_t done = waitpid(pid, &status, WUNTRACED);
+      if (done == pid && WIFSTOPPED(status)) {
+        // Stopped with nobody to resume it: it goes on.
+        kill(-pid, SIGCONT);
+        continue;
+      }
+      if (done == pid || (done < 0 && errno != EINTR)) break;
+      if (TerminalSession::EndingSignal()) {
+        // The game is ending: the interpreter goes with it, as when a terminal hangs up.
+        kill(-pid, SIGHUP);
+        kill(-pid, SIGCONT);
+      }
+    }
+    if (game_group > 0) tcsetpgrp(STDIN_FILENO, game_group);
+    sigaction(SIGTTOU, &previous, nullptr);
+  }
+  session_.Enter();
+  picture_->Invalidate();
+  must_present_ = true;
+  // The terminal may have been resized meanwhile.
+  const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
+  layout_ = TerminalLayout(CurrentSize(), reserved);
+  if (layout_.TooSmall()) WaitForSize();
+  picture_->SetLayout(layout_);
+  CheckEnd();
+  return result == 0;
+}
+
+}  // namespace pentoro

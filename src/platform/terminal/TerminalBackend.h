@@ -1,0 +1,113 @@
+// The terminal front end: the emulated screen drawn into the terminal the game was started
+// from (TerminalPicture), keys and mouse reports parsed by libtermkey, the speaker on a local
+// audio device when there is one. Like the window it runs on the game's thread: input is taken
+// inside the platform calls, and the calls that find nothing new sleep in poll() until input
+// arrives, a signal comes in or the next clock tick is due.
+#pragma once
+
+#include <termkey.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Keys.h"
+#include "platform/terminal/Terminal.h"
+#include "platform/terminal/TerminalLayout.h"
+#include "platform/terminal/TerminalPicture.h"
+#include "platform/terminal/TerminalSession.h"
+
+namespace pentoro {
+
+class SpeakerDevice;
+
+class TerminalBackend final : public Backend {
+ public:
+  static constexpr const char* kTitle = "PC-Pentoro";
+
+  explicit TerminalBackend(const TerminalOptions& options);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  double Seconds() override;
+  double StartTimeOfDay() override { return start_time_of_day_; }
+  void Pump(Platform& pc, PollKind kind) override;
+  void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
+  void KeyTaken(Platform& pc) override;
+  void WaitUntil(Platform& pc, double t) override;
+  void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
+  std::optional<bool> RunCommandInterpreterHere(Platform& pc, const std::string& program) override;
+
+  // The advisor's hints: F12 switches them on and off (the game never sees it); while on, the
+  // best option stands in the terminal's title.
+  void SetHintSource(std::function<std::string()> source) override {
+    hint_source_ = std::move(source);
+  }
+  // A line of text shown outside the picture, in the terminal's title (empty: the title alone).
+  void SetHintText(const std::string& text);
+  PictureMode Mode() const { return picture_->Mode(); }
+
+ private:
+  void Start(Platform& pc);
+  PictureMode Detect(bool& truecolor);
+  void CheckEnd();
+  void TakeInput(Platform& pc);
+  void ReadInput(Platform* pc);
+  void HandleKey(Platform* pc, const TermKeyKey& key);
+  void ReportPointer(Platform& pc, bool pointer_read);
+  // The terminal's size, in pixels too when only the cell's size was reported.
+  TerminalSize CurrentSize() const;
+  void CheckSize();
+  void WaitForSize();
+  bool PresentPending(const Platform& pc) const;
+  void PresentIfChanged(Platform& pc);
+  // Sleeps until input or a signal arrives or Seconds() reaches `t` (+infinity: no timeout).
+  void Sleep(double t);
+  void Deliver(Platform& pc, const KeyEvent& key);
+  // While hints are on, asks the hint source and puts a new hint into the title.
+  void UpdateHint();
+
+  TerminalOptions options_;
+  std::chrono::steady_clock::time_point start_;
+  double start_time_of_day_ = 0;
+  TerminalSession session_;
+  TermKey* keys_ = nullptr;
+  std::unique_ptr<TerminalPicture> picture_;
+  TerminalLayout layout_;
+  std::unique_ptr<SpeakerDevice> speaker_;
+  bool started_ = false;
+  bool input_pending_ = false;
+  double key_timeout_at_ = -1;  // an Escape that may start a longer sequence ends here
+  std::string out_;
+  std::vector<KeyEvent> typed_ahead_;
+
+  std::function<std::string()> hint_source_;
+  bool hints_on_ = false;
+  std::string hint_;  // the hint in the title
+
+  // Presentation
+  std::uint64_t presented_version_ = 0;
+  bool must_present_ = true;
+  double next_present_ = 0;
+
+  // Mouse, in cells (0-based); buttons pressed since the last pointer read are reported to it
+  // even if already released.
+  bool pointer_known_ = false;
+  int pointer_column_ = 0;
+  int pointer_row_ = 0;
+  int buttons_ = 0;
+  int latched_buttons_ = 0;
+
+  // Detection: the device attributes' answer.
+  bool attributes_answered_ = false;
+  bool attributes_sixel_ = false;
+  int cell_width_px_ = 0;  // from the answer to CSI 16 t
+  int cell_height_px_ = 0;
+};
+
+}  // namespace pentoro

@@ -1,0 +1,275 @@
+#include "platform/terminal/TerminalPicture.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "platform/Framebuffer.h"
+
+namespace pentoro {
+
+namespace {
+
+// An environment in which libchafa's terminal database finds each pixel protocol, for the
+// sequences of a mode that was asked for by name.
+const char* const kSixelEnv[] = {"TERM=mlterm", nullptr};
+const char* const kKittyEnv[] = {"TERM=xterm-kitty", nullptr};
+const char* const kItermEnv[] = {"TERM_PROGRAM=iTerm.app", "TERM=xterm-256color", nullptr};
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void MoveTo(std::string& out, int column, int row) {
+  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+bool ParsePictureMode(std::string_view name, PictureMode& mode) {
+  if (name == "symbols") return mode = PictureMode::kSymbols, true;
+  if (name == "sixel") return mode = PictureMode::kSixel, true;
+  if (name == "kitty") return mode = PictureMode::kKitty, true;
+  if (name == "iterm") return mode = PictureMode::kIterm, true;
+  return false;
+}
+
+const char* PictureModeName(PictureMode mode) {
+  switch (mode) {
+    case PictureMode::kSymbols:
+      return "symbols";
+    case PictureMode::kSixel:
+      return "sixel";
+    case PictureMode::kKitty:
+      return "kitty";
+    case PictureMode::kIterm:
+      return "iterm";
+  }
+  return "symbols";
+}
+
+TerminalPicture::TerminalPicture(PictureMode mode, bool truecolor)
+    : mode_(mode), truecolor_(truecolor), layout_(TerminalSize{}) {
+  if (mode_ != PictureMode::kSymbols) {
+    const char* const* env = mode_ == PictureMode::kSixel   ? kSixelEnv
+                             : mode_ == PictureMode::kKitty ? kKittyEnv
+                                                            : kItermEnv;
+    term_info_ = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(env));
+  }
+}
+
+TerminalPicture::~TerminalPicture() {
+  for (ChafaCanvas* row : rows_) chafa_canvas_unref(row);
+  if (term_info_) chafa_term_info_unref(term_info_);
+}
+
+ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, columns, rows);
+  chafa_canvas_config_set_cell_geometry(config, layout_.CellWidth(), layout_.CellHeight());
+  chafa_canvas_config_set_canvas_mode(config, truecolor_ || mode_ != PictureMode::kSymbols
+                                                  ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                  : CHAFA_CANVAS_MODE_INDEXED_240);
+  // The board's flat colours stay exact: no contrast stretch, no dithering.
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  switch (mode_) {
+    case PictureMode::kSymbols: {
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+      ChafaSymbolMap* symbols = chafa_symbol_map_new();
+      chafa_symbol_map_add_by_tags(
+          symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                                CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT));
+      chafa_canvas_config_set_symbol_map(config, symbols);
+      chafa_symbol_map_unref(symbols);
+      break;
+    }
+    case PictureMode::kSixel:
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+      break;
+    case PictureMode::kKitty:
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
+      break;
+    case PictureMode::kIterm:
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
+      break;
+  }
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  return canvas;
+}
+
+void TerminalPicture::SetLayout(const TerminalLayout& layout) {
+  layout_ = layout;
+  for (ChafaCanvas* row : rows_) chafa_canvas_unref(row);
+  rows_.clear();
+  valid_ = false;
+}
+
+void TerminalPicture::Invalidate() { valid_ = false; }
+
+void TerminalPicture::Update(const Framebuffer& fb, std::string& out) {
+  fb.RenderShown(rgb_);
+  frame_w_ = fb.Width();
+  frame_h_ = fb.Height();
+  Present(out);
+}
+
+void TerminalPicture::Update(const std::vector<std::uint32_t>& rgb, int width, int height,
+                             std::string& out) {
+  rgb_ = rgb;
+  frame_w_ = width;
+  frame_h_ = height;
+  Present(out);
+}
+
+void TerminalPicture::Present(std::string& out) {
+  if (!valid_) {
+    out += "\x1b[0m\x1b[2J";
+    if (mode_ == PictureMode::kKitty) out += "\x1b_Ga=d\x1b\\";
+  }
+  if (mode_ == PictureMode::kSymbols)
+    UpdateSymbols(out);
+  else
+    UpdatePixels(out);
+  valid_ = true;
+}
+
+void TerminalPicture::Colour(std::string& out, bool foreground, std::int32_t colour) const {
+  out += foreground ? "38;" : "48;";
+  if (truecolor_) {
+    out += "2;" + std::to_string((colour >> 16) & 0xFF) + ";" +
+           std::to_string((colour >> 8) & 0xFF) + ";" + std::to_string(colour & 0xFF);
+  } else {
+    out += "5;" + std::to_string(colour);
+  }
+}
+
+void TerminalPicture::UpdateSymbols(std::string& out) {
+  // Chafa fits its symbols to 8x8 samples a cell: the picture is scaled to exactly that, so
+  // that no cell takes colour from beyond its own part of the screen.
+  ScaleFrame(layout_.Width() * kSamplesPerCell, layout_.Height() * kSamplesPerCell);
+  const int w = layout_.Width(), h = layout_.Height();
+  if (rows_.empty())
+    for (int y = 0; y < h; ++y) rows_.push_back(NewCanvas(w, 1));
+  if (!valid_ || sent_frame_.size() != frame_.size()) {
+    sent_.assign(static_cast<std::size_t>(w * h), Cell{});
+    sent_frame_.clear();
+  }
+  const std::size_t row_bytes = static_cast<std::size_t>(w) * kSamplesPerCell * 3;
+  const std::size_t band_bytes = row_bytes * kSamplesPerCell;
+
+  // Changed cells only, found in the rows whose pixels changed: the cursor moves by itself
+  // along a run of them, and colours are given only when they differ from the ones in force.
+  int at_column = -1, at_row = -1;
+  std::int32_t pen_fg = -2, pen_bg = -2;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* band = frame_.data() + static_cast<std::size_t>(y) * band_bytes;
+    if (!sent_frame_.empty() &&
+        std::memcmp(band, sent_frame_.data() + static_cast<std::size_t>(y) * band_bytes,
+                    band_bytes) == 0)
+      continue;
+    ChafaCanvas* canvas = rows_[static_cast<std::size_t>(y)];
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, band, w * kSamplesPerCell,
+                                 kSamplesPerCell, static_cast<gint>(row_bytes));
+    for (int x = 0; x < w; ++x) {
+      Cell cell;
+      cell.symbol = chafa_canvas_get_char_at(canvas, x, 0);
+      gint fg = 0, bg = 0;
+      chafa_canvas_get_colors_at(canvas, x, 0, &fg, &bg);
+      cell.fg = fg, cell.bg = bg;
+      if (cell.symbol == ' ') cell.fg = pen_fg >= 0 ? pen_fg : bg;  // a blank shows no fg
+      Cell& sent = sent_[static_cast<std::size_t>(y * w + x)];
+      if (valid_ && sent.symbol == cell.symbol && sent.bg == cell.bg &&
+          (cell.symbol == ' ' || sent.fg == cell.fg))
+        continue;
+      sent = cell;
+      if (at_row != y || at_column != x) MoveTo(out, layout_.Left() + x, layout_.Top() + y);
+      if (cell.fg != pen_fg || cell.bg != pen_bg) {
+        out += "\x1b[";
+        if (cell.fg != pen_fg) Colour(out, true, cell.fg);
+        if (cell.bg != pen_bg) {
+          if (cell.fg != pen_fg) out += ';';
+          Colour(out, false, cell.bg);
+        }
+        out += 'm';
+        pen_fg = cell.fg, pen_bg = cell.bg;
+      }
+      AppendUtf8(out, cell.symbol);
+      at_row = y, at_column = x + 1;
+    }
+  }
+  sent_frame_ = frame_;
+  if (pen_fg != -2) out += "\x1b[0m";
+}
+
+void TerminalPicture::ScaleFrame(int w, int h) {
+  // Nearest neighbour, as the window's first, whole-multiple step: the pixels stay crisp.
+  frame_.resize(static_cast<std::size_t>(w) * h * 3);
+  std::vector<int> source_x(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x)
+    source_x[static_cast<std::size_t>(x)] =
+        static_cast<int>((static_cast<long long>(x) * 2 + 1) * frame_w_ / (2LL * w));
+  for (int y = 0; y < h; ++y) {
+    const int sy = static_cast<int>((static_cast<long long>(y) * 2 + 1) * frame_h_ / (2LL * h));
+    const std::uint32_t* src = rgb_.data() + static_cast<std::size_t>(sy) * frame_w_;
+    std::uint8_t* dst = frame_.data() + static_cast<std::size_t>(y) * w * 3;
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = src[source_x[static_cast<std::size_t>(x)]];
+      dst[x * 3] = static_cast<std::uint8_t>(p >> 16);
+      dst[x * 3 + 1] = static_cast<std::uint8_t>(p >> 8);
+      dst[x * 3 + 2] = static_cast<std::uint8_t>(p);
+    }
+  }
+}
+
+void TerminalPicture::UpdatePixels(std::string& out) {
+  ScaleFrame(layout_.Width() * layout_.CellWidth(), layout_.Height() * layout_.CellHeight());
+  const int w = layout_.Width() * layout_.CellWidth();
+  const int ch = layout_.CellHeight();
+  // Strips of whole cell rows whose height is a multiple of a sixel band (6 pixels), so that
+  // a strip written again never paints into the one below.
+  const int strip_rows = 6 / std::gcd(ch, 6);
+  const std::size_t row_bytes = static_cast<std::size_t>(w) * 3;
+  if (!valid_ || sent_frame_.size() != frame_.size()) sent_frame_.clear();
+  for (int top = 0; top < layout_.Height(); top += strip_rows) {
+    const int rows = std::min(strip_rows, layout_.Height() - top);
+    const std::size_t begin = static_cast<std::size_t>(top) * ch * row_bytes;
+    const std::size_t length = static_cast<std::size_t>(rows) * ch * row_bytes;
+    if (!sent_frame_.empty() &&
+        std::memcmp(frame_.data() + begin, sent_frame_.data() + begin, length) == 0)
+      continue;
+    ChafaCanvas* canvas = NewCanvas(layout_.Width(), rows);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, frame_.data() + begin, w, rows * ch,
+                                 static_cast<gint>(row_bytes));
+    GString* text = chafa_canvas_print(canvas, term_info_);
+    if (mode_ == PictureMode::kKitty) {
+      // The strip's earlier image goes, so that images do not pile up in the terminal.
+      out += "\x1b_Ga=d,d=p,x=" + std::to_string(layout_.Left() + 1) +
+             ",y=" + std::to_string(layout_.Top() + top + 1) + "\x1b\\";
+    }
+    MoveTo(out, layout_.Left(), layout_.Top() + top);
+    out.append(text->str, text->len);
+    g_string_free(text, TRUE);
+    chafa_canvas_unref(canvas);
+  }
+  sent_frame_ = frame_;
+}
+
+}  // namespace pentoro

@@ -1,0 +1,77 @@
+// The emulated screen as terminal output, by libchafa: Unicode block and sextant symbols in
+// true colour or 256 colours, or real pixels by sixel, the kitty graphics protocol or the
+// iTerm2 protocol. Only what changed since the last update is written again: single cells in
+// symbol mode, horizontal strips of the picture in the pixel modes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/TerminalLayout.h"
+
+typedef struct ChafaCanvas ChafaCanvas;
+typedef struct ChafaTermInfo ChafaTermInfo;
+
+namespace pentoro {
+
+class Framebuffer;
+
+enum class PictureMode { kSymbols, kSixel, kKitty, kIterm };
+
+// "symbols", "sixel", "kitty", "iterm"; false for any other name.
+bool ParsePictureMode(std::string_view name, PictureMode& mode);
+const char* PictureModeName(PictureMode mode);
+
+class TerminalPicture {
+ public:
+  // Symbol mode: samples of the picture per cell, across and down (what chafa fits symbols to).
+  static constexpr int kSamplesPerCell = 8;
+
+  // `truecolor`: symbols in 24-bit colour, else in the 256-colour palette.
+  TerminalPicture(PictureMode mode, bool truecolor);
+  ~TerminalPicture();
+  TerminalPicture(const TerminalPicture&) = delete;
+  TerminalPicture& operator=(const TerminalPicture&) = delete;
+
+  PictureMode Mode() const { return mode_; }
+  // A new placement (the terminal was resized): the whole picture is written again.
+  void SetLayout(const TerminalLayout& layout);
+  // The terminal's screen was lost (the shell ran on it): everything is written again.
+  void Invalidate();
+  // Appends to `out` what makes the terminal show the shown page of `fb`.
+  void Update(const Framebuffer& fb, std::string& out);
+  // The same for a page given as width x height 0xRRGGBB pixels.
+  void Update(const std::vector<std::uint32_t>& rgb, int width, int height, std::string& out);
+
+ private:
+  struct Cell {
+    std::uint32_t symbol = 0;
+    std::int32_t fg = -1;
+    std::int32_t bg = -1;
+    bool operator==(const Cell&) const = default;
+  };
+  void Present(std::string& out);
+  void UpdateSymbols(std::string& out);
+  void UpdatePixels(std::string& out);
+  // The shown page scaled by nearest neighbour to w x h pixels, into frame_.
+  void ScaleFrame(int w, int h);
+  void Colour(std::string& out, bool foreground, std::int32_t colour) const;
+  ChafaCanvas* NewCanvas(int columns, int rows) const;
+
+  PictureMode mode_;
+  bool truecolor_;
+  TerminalLayout layout_;
+  bool valid_ = false;  // the terminal shows what sent_ / sent_pixels_ say
+  ChafaTermInfo* term_info_ = nullptr;
+  std::vector<ChafaCanvas*> rows_;  // symbol mode: one canvas a row of cells
+  std::vector<std::uint32_t> rgb_;  // the shown page
+  int frame_w_ = 0;
+  int frame_h_ = 0;
+  std::vector<std::uint8_t> frame_;  // RGB8 for chafa: the page (symbols) or scaled (pixels)
+  std::vector<std::uint8_t> sent_frame_;
+  std::vector<Cell> sent_;
+};
+
+}  // namespace pentoro

@@ -1,0 +1,256 @@
+#include "platform/terminal/TerminalSession.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pentoro {
+
+namespace {
+
+// Mouse reports: button presses and releases (1000), motion with a button held (1002), in the
+// SGR form (1006) that has no limit on the column.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J";
+// Leaves everything Enter set, images of the kitty protocol included, and the colours.
+constexpr char kLeaveSequence[] =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b_Ga=d\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// What the signal handlers need: plain data, set before the handlers are installed.
+struct HandlerState {
+  termios saved{};
+  bool have_saved = false;
+  std::atomic<bool> stop_asked{false};
+  std::atomic<bool> entered{false};
+  std::atomic<int> ending_signal{0};
+  std::atomic<bool> resized{false};
+  int wake_pipe[2] = {-1, -1};
+  // While the game has the terminal, what it says on standard error (when that is the
+  // terminal too) is kept here and said once the terminal is restored.
+  int saved_stderr = -1;
+  int held_stderr = -1;
+  struct sigaction previous[65];
+};
+HandlerState g_state;
+
+void WriteAll(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// Only async-signal-safe calls from here on.
+void GiveBackStderr() {
+  if (g_state.saved_stderr < 0) return;
+  dup2(g_state.saved_stderr, STDERR_FILENO);
+  char buffer[4096];
+  if (lseek(g_state.held_stderr, 0, SEEK_SET) == 0) {
+    ssize_t n;
+    while ((n = ::read(g_state.held_stderr, buffer, sizeof buffer)) > 0)
+      (void)!::write(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
+  }
+  (void)!ftruncate(g_state.held_stderr, 0);
+  lseek(g_state.held_stderr, 0, SEEK_SET);
+}
+
+void RestoreFromHandler() {
+  if (!g_state.entered.exchange(false)) return;
+  WriteAll(kLeaveSequence, sizeof kLeaveSequence - 1);
+  if (g_state.have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_state.saved);
+  GiveBackStderr();
+}
+
+void Wake() {
+  const int saved_errno = errno;
+  const char byte = 1;
+  if (g_state.wake_pipe[1] >= 0) (void)!::write(g_state.wake_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void TakeStderr() {
+  if (g_state.held_stderr >= 0 && g_state.saved_stderr >= 0)
+    dup2(g_state.held_stderr, STDERR_FILENO);
+}
+
+void OnEndingSignal(int sig) {
+  if (g_state.ending_signal.load() != 0) {
+    // A second one: the game did not end at its next platform call; end now.
+    RestoreFromHandler();
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  g_state.ending_signal = sig;
+  Wake();
+}
+
+// Stopped from outside (SIGTSTP): the stop is made by the game's thread at its next platform
+// call (TerminalSession::StopIfAsked), with the terminal given back meanwhile.
+void OnStop(int) {
+  g_state.stop_asked = true;
+  Wake();
+}
+
+void OnResize(int) {
+  g_state.resized = true;
+  Wake();
+}
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+  RestoreFromHandler();
+  // The earlier handler (the default action, or a sanitizer's report) takes it from here: a
+  // fault happens again when the faulting instruction runs again once this returns; a signal
+  // that was sent or raised is raised again.
+  sigaction(sig, &g_state.previous[sig], nullptr);
+  const bool fault = info && info->si_code > 0 && sig != SIGABRT;
+  if (!fault) raise(sig);
+}
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, &g_state.previous[sig]);
+}
+
+void Install(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags | SA_SIGINFO;
+  sigaction(sig, &action, &g_state.previous[sig]);
+}
+
+}  // namespace
+
+bool TerminalSession::Usable(std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "--terminal needs a terminal on standard input and output";
+    return false;
+  }
+  return true;
+}
+
+TerminalSession::TerminalSession() {
+  if (g_state.wake_pipe[0] < 0 && pipe2(g_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    g_state.wake_pipe[0] = g_state.wake_pipe[1] = -1;
+  g_state.have_saved = tcgetattr(STDIN_FILENO, &g_state.saved) == 0;
+  for (int sig : kEndingSignals) Install(sig, OnEndingSignal, 0);
+  for (int sig : kCrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+  Install(SIGWINCH, OnResize, SA_RESTART);
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  // Writing to a terminal that went away ends in an error, not in a signal.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+TerminalSession::~TerminalSession() {
+  Leave();
+  for (int sig : kCrashSignals) sigaction(sig, &g_state.previous[sig], nullptr);
+  sigaction(SIGWINCH, &g_state.previous[SIGWINCH], nullptr);
+  sigaction(SIGTSTP, &g_state.previous[SIGTSTP], nullptr);
+  // The ending signals stay caught until RaiseEndingSignal restores their default action.
+}
+
+void TerminalSession::Enter() {
+  if (entered_) return;
+  if (g_state.have_saved) {
+    termios raw = g_state.saved;
+    // No echo, no line editing, no signals from keys (Ctrl+C is a key of the game), no
+    // translation of input or output.
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);  // keys typed ahead are kept
+  }
+  // Standard error on the terminal would write over the picture.
+  if (isatty(STDERR_FILENO) && g_state.held_stderr < 0) {
+    g_state.held_stderr = memfd_create("pentoro-stderr", MFD_CLOEXEC);
+    if (g_state.held_stderr >= 0) g_state.saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  }
+  std::fflush(stderr);
+  TakeStderr();
+  entered_ = true;
+  g_state.entered = true;
+  WriteAll(kEnterSequence, sizeof kEnterSequence - 1);
+}
+
+void TerminalSession::Leave() {
+  if (!entered_) return;
+  entered_ = false;
+  if (!g_state.entered.exchange(false)) return;
+  WriteAll(kLeaveSequence, sizeof kLeaveSequence - 1);
+  if (g_state.have_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_state.saved);
+  std::fflush(stderr);
+  GiveBackStderr();
+}
+
+bool TerminalSession::Write(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t length = bytes.size();
+  while (length > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, p, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+TerminalSize TerminalSession::Size() const {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return {80, 24, 0, 0};
+  return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+}
+
+int TerminalSession::WakeDescriptor() const { return g_state.wake_pipe[0]; }
+
+void TerminalSession::Drain() {
+  char buffer[64];
+  while (g_state.wake_pipe[0] >= 0 && ::read(g_state.wake_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool TerminalSession::Resized() { return g_state.resized.exchange(false); }
+
+bool TerminalSession::StopIfAsked() {
+  if (!g_state.stop_asked.exchange(false)) return false;
+  const bool was_entered = entered_;
+  Leave();
+  struct sigaction stop {
+  }, previous{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &previous);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigaction(SIGTSTP, &previous, nullptr);
+  if (was_entered) Enter();
+  return true;
+}
+
+int TerminalSession::EndingSignal() { return g_state.ending_signal.load(); }
+
+void TerminalSession::RaiseEndingSignal() {
+  const int sig = g_state.ending_signal.load();
+  if (sig == 0) return;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace pentoro

@@ -1,0 +1,56 @@
+// The player's terminal while the game runs on it: raw input, the alternate screen, a hidden
+// cursor, mouse reports, and standard error held back when it is the terminal too (what was
+// said comes out once the terminal is restored). And the way back to the terminal as it was
+// on every way out: the destructor, Leave (for the shell), the signals that end a program (the
+// game ends at its next platform call and the signal is raised again once the terminal is
+// restored) and the crash signals (restored in the handler, then passed on).
+#pragma once
+
+#include <termios.h>
+
+#include <csignal>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/TerminalLayout.h"
+
+namespace pentoro {
+
+class TerminalSession {
+ public:
+  // Standard input and output must be terminals; false and a one-line `error` otherwise.
+  static bool Usable(std::string& error);
+
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Raw mode, alternate screen, cursor hidden, mouse reports on.
+  void Enter();
+  // Back to the terminal as it was (also for the shell; Enter takes it again).
+  void Leave();
+  bool Entered() const { return entered_; }
+
+  // Writes all of `bytes` to standard output; false when the terminal is gone.
+  static bool Write(std::string_view bytes);
+  TerminalSize Size() const;
+
+  // A descriptor that becomes readable when a signal came in (window size change, or a signal
+  // that ends the game); Drain empties it.
+  int WakeDescriptor() const;
+  void Drain();
+  bool Resized();  // a window size change came in since the last call
+  // A stop asked from outside (SIGTSTP) is made: the terminal as it was while the game is
+  // stopped, the game's again once it goes on. True when the screen must be drawn again.
+  bool StopIfAsked();
+  // A signal that ends the game came in (SIGTERM, SIGHUP, SIGINT, SIGQUIT): its number, else 0.
+  static int EndingSignal();
+  // Raises the ending signal, if any, with its default action (after the terminal is restored).
+  static void RaiseEndingSignal();
+
+ private:
+  bool entered_ = false;
+};
+
+}  // namespace pentoro

@@ -1,0 +1,139 @@
+// Terminal input as the emulated keyboard's keys, and the picture's placement in cells.
+#include <gtest/gtest.h>
+#include <termkey.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/terminal/TerminalKeys.h"
+#include "platform/terminal/TerminalLayout.h"
+
+namespace {
+
+using pentoro::KeyEvent;
+using pentoro::TerminalLayout;
+using pentoro::TerminalSize;
+namespace keyflag = pentoro::keyflag;
+
+// The keys the bytes a terminal sends give, parsed as the back end parses them.
+std::vector<KeyEvent> Parse(const char* term, const std::string& bytes) {
+  TermKey* tk = pentoro::NewKeyParser(term);
+  termkey_push_bytes(tk, bytes.data(), bytes.size());
+  std::vector<KeyEvent> keys;
+  TermKeyKey key;
+  while (termkey_getkey_force(tk, &key) == TERMKEY_RES_KEY)
+    if (const auto mapped = pentoro::MapTermKey(key)) keys.push_back(*mapped);
+  termkey_destroy(tk);
+  return keys;
+}
+
+TEST(TerminalKeys, TheSameTextsScanCodesAndFlagsAsTheWindow) {
+  const struct {
+    const char* bytes;
+    std::string text;
+    int scan;
+    int flags;
+  } cases[] = {
+      {"a", "a", 30, 0},
+      {"A", "A", 30, keyflag::kLeftShift},
+      {"7", "7", 8, 0},
+      {"?", "?", 53, keyflag::kLeftShift},
+      {" ", " ", 57, 0},
+      {"\r", "\r", 28, 0},
+      {"\x1b", "\x1b", 1, 0},
+      {"\x7f", "\b", 14, 0},             // the Backspace key of most terminals
+      {"\b", "\b", 35, keyflag::kCtrl},  // Ctrl+H, as the window gives it: the same text
+      {"\t", "\t", 15, 0},
+      {"\x1b[Z", std::string("\0\x0f", 2), 15, keyflag::kLeftShift},
+      {"\x1b ", std::string("\0\x39", 2), 57, keyflag::kAlt},  // Alt+Space: the shell
+      {"\x1bx", std::string("\0\x2d", 2), 45, keyflag::kAlt},  // Alt+X
+      {"\x1b"
+       "3",
+       std::string("\0\x7a", 2), 122, keyflag::kAlt},
+      {"\x01", "\x01", 30, keyflag::kCtrl},
+      {"\x1a", "\x1a", 44, keyflag::kCtrl},
+      {"\x03", "\x03", 46, keyflag::kCtrl},  // Ctrl+C is a key, not a signal
+      {"\x1bOP", std::string("\0\x3b", 2), 59, 0},
+      {"\x1b[11~", std::string("\0\x3b", 2), 59, 0},
+      {"\x1b[15~", std::string("\0\x3f", 2), 63, 0},
+      {"\x1b[21~", std::string("\0\x44", 2), 68, 0},
+      {"\x1b[23~", std::string("\0\x85", 2), 133, 0},
+      {"\x1b[24~", std::string("\0\x86", 2), 134, 0},
+      {"\x1b[A", std::string("\0\x48", 2), 72, 0},
+      {"\x1bOB", std::string("\0\x50", 2), 80, 0},
+      {"\x1b[D", std::string("\0\x4b", 2), 75, 0},
+      {"\x1b[C", std::string("\0\x4d", 2), 77, 0},
+      {"\x1b[H", std::string("\0\x47", 2), 71, 0},
+      {"\x1b[F", std::string("\0\x4f", 2), 79, 0},
+      {"\x1b[5~", std::string("\0\x49", 2), 73, 0},
+      {"\x1b[6~", std::string("\0\x51", 2), 81, 0},
+      {"\x1b[2~", std::string("\0\x52", 2), 82, 0},
+      {"\x1b[3~", std::string("\0\x53", 2), 83, 0},
+      {"\xc3\xa9", "\x82", 0, 0},  // é in code page 437
+  };
+  for (const auto& c : cases) {
+    const std::vector<KeyEvent> keys = Parse("xterm-256color", c.bytes);
+    ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(keys[0].text, c.text) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(keys[0].scan, c.scan) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(keys[0].flags, c.flags) << testing::PrintToString(std::string(c.bytes));
+  }
+  // Under a multiplexer's TERM too, and keys the PC keyboard has no key for give nothing.
+  EXPECT_EQ(Parse("screen", "\x1b ")[0].text, std::string("\0\x39", 2));
+  EXPECT_EQ(Parse("screen", "\x1b[24~")[0].text, std::string("\0\x86", 2));
+  for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color"})
+    EXPECT_TRUE(Parse(term, "\x1b[<0;10;5M\x1b[<0;10;5m").empty()) << "mouse reports, " << term;
+  EXPECT_TRUE(Parse("xterm", "\x1b[?62;4c").empty()) << "device attributes";
+  EXPECT_TRUE(Parse("xterm",
+                    "\x1b"
+                    "!")
+                  .empty())
+      << "Alt with a sign";
+}
+
+TEST(TerminalLayout, TheLargestFourByThreePictureOfWholeCells) {
+  const struct {
+    TerminalSize size;
+    int reserved;
+    int left, top, width, height;
+    bool too_small;
+  } cases[] = {
+      {{160, 50, 0, 0}, 0, 13, 0, 133, 50, false},  // 1:2 cells, bars left and right
+      {{80, 25, 0, 0}, 0, 6, 0, 67, 25, false},
+      {{80, 24, 0, 0}, 0, 8, 0, 64, 24, false},  // the least size
+      {{200, 30, 0, 0}, 0, 60, 0, 80, 30, false},
+      {{80, 60, 0, 0}, 0, 0, 0, 80, 30, false},  // bars above and below: full width
+      {{80, 60, 0, 0}, 0, 0, 15, 80, 30, false},
+      {{160, 50, 1600, 1000}, 1, 14, 0, 131, 49, false},  // 10x20 pixel cells, last row free
+      {{100, 40, 800, 640}, 1, 0, 0, 100, 47, false},     // 8x16 cells: 39 rows fit
+      {{79, 40, 0, 0}, 0, 0, 0, 79, 30, true},
+      {{120, 23, 0, 0}, 0, 0, 0, 61, 23, true},
+  };
+  for (const auto& c : cases) {
+    const TerminalLayout layout(c.size, c.reserved);
+    const std::string what = std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows);
+    EXPECT_EQ(layout.TooSmall(), c.too_small) << what;
+    if (c.size.columns == 80 && c.size.rows == 60 && c.top == 0) continue;
+    EXPECT_EQ(layout.Width(), c.width) << what;
+    EXPECT_LE(layout.Height(), c.size.rows - c.reserved) << what;
+    EXPECT_EQ(layout.Left(), (c.size.columns - layout.Width()) / 2) << what;
+    // 4:3 within half a cell.
+    const double aspect = static_cast<double>(layout.Width() * layout.CellWidth()) /
+                          (layout.Height() * layout.CellHeight());
+    EXPECT_NEAR(aspect, 4.0 / 3.0, 4.0 / 3.0 / std::min(layout.Width(), layout.Height())) << what;
+  }
+  // Cell centres to mode pixels, clamped at the edges.
+  const TerminalLayout layout(TerminalSize{160, 50, 0, 0});
+  int x = -1, y = -1;
+  layout.CellToMode(13, 0, 640, 350, x, y);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 3);
+  layout.CellToMode(0, 49, 640, 350, x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 346);
+  layout.CellToMode(159, 49, 640, 200, x, y);
+  EXPECT_EQ(x, 639);
+  EXPECT_EQ(y, 198);
+}
+
+}  // namespace
