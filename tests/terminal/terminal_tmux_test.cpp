@@ -349,7 +349,7 @@ TEST_F(TerminalTest, WhatTheGameSaysOnStandardErrorComesAfterThePicture) {
   EXPECT_EQ(seen.differing, 0);
   ASSERT_EQ(kill(session_->GamePid(), SIGTERM), 0);
   ASSERT_TRUE(WaitForExit());
-  EXPECT_NE(session_->CaptureText().find("pentoro: pentoro.cnf: cannot read: Is a directory"),
+  EXPECT_NE(session_->CaptureText().find("pentoro: pentoro.cnf: cannot open: Is a directory"),
             std::string::npos)
       << session_->CaptureText();
   ExpectTerminalRestored();
