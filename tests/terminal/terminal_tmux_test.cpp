@@ -81,7 +81,8 @@ class TerminalTest : public testing::Test {
     columns_ = columns, rows_ = rows;
     session_ = std::make_unique<Session>(
         dir_,
-        "env COLORTERM=truecolor SHELL=/bin/sh COMSPEC= " + tmuxtest::Quote(PENTORO_BINARY) +
+        "env COLORTERM=truecolor SHELL=/bin/sh COMSPEC= XDG_CACHE_HOME=" +
+            tmuxtest::Quote(PENTORO_ADVISOR_CACHE) + " " + tmuxtest::Quote(PENTORO_BINARY) +
             " --terminal=symbols --seed 1 " + flags + (stderr_file ? " 2> stderr.txt" : ""),
         columns, rows);
     ASSERT_TRUE(session_->Started());
@@ -340,6 +341,46 @@ TEST_F(TerminalTest, ACrashSignalRestoresTheTerminalAndStillEndsTheGame) {
 }  // namespace
 
 namespace {
+
+// F12 switches the advisor's hints: they stand in the terminal's title, the picture stays the
+// game's, and the game never sees the key.
+TEST_F(TerminalTest, F12PutsTheAdvisorsHintInTheTitleAndNotInThePicture) {
+  Start();
+  ASSERT_EQ(WaitForPicture(Headless("<wait 1>")).differing, 0);
+  TypeEach("1Ann");
+  session_->Keys("Enter");
+  TypeEach("n");
+  const scenario::Picture turn = Headless("<wait 6>1Ann<Enter>n");
+  ASSERT_EQ(WaitForPicture(turn).differing, 0);
+  const auto title = [&] {
+    std::string t = session_->Tmux("display-message -p '#{pane_title}'");
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
+  };
+  session_->Keys("F12");
+  EXPECT_TRUE(tmuxtest::WaitFor([&] { return title().starts_with("PC-Pentoro: "); }, 20))
+      << title();
+  EXPECT_EQ(WaitForPicture(turn).differing, 0) << "F12 changes nothing on the screen";
+  // After the first roll the hint is the best keep or box, with its expected final score.
+  session_->Type("R");
+  EXPECT_TRUE(tmuxtest::WaitFor(
+      [&] {
+        const std::string t = title();
+        return t.find("PC-Pentoro: ") == 0 && t.find('.') != std::string::npos &&
+               t.find("hints on") == std::string::npos;
+      },
+      30))
+      << title();
+  session_->Keys("F12");
+  EXPECT_TRUE(tmuxtest::WaitFor([&] { return title() == "PC-Pentoro"; }, 20)) << title();
+  // The quit question once Escape is told from the start of a key's sequence, then y.
+  const std::string before = session_->CaptureText();
+  session_->Keys("Escape");
+  tmuxtest::WaitFor([&] { return session_->CaptureText() != before; }, 10);
+  session_->Type("y");
+  ASSERT_TRUE(WaitForExit());
+  EXPECT_EQ(session_->Status(), 0);
+}
 
 TEST_F(TerminalTest, WhatTheGameSaysOnStandardErrorComesAfterThePicture) {
   fs::create_directory(dir_ / "pentoro.cnf");  // the high-score file cannot be read
