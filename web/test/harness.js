@@ -154,7 +154,23 @@ function frameRgb(frame) {
   return rgb;
 }
 
-module.exports = {kRoot, kDist, serve, launch, openGame, waitForText, readFrame, settledFrame, readPng,
+// The page's server and a browser for every test of a file: `served.server` and
+// `served.browser` are there from before the file's first test and closed after its last.
+function servedBrowser() {
+  const {before, after} = require('node:test');
+  const served = {};
+  before(async () => {
+    served.server = await serve();
+    served.browser = await launch();
+  });
+  after(async () => {
+    await served.browser.close();
+    await served.server.close();
+  });
+  return served;
+}
+
+module.exports = {kRoot, kDist, serve, launch, servedBrowser, openGame, waitForText, readFrame, settledFrame, readPng,
                   frameRgb};
 
 // Types `keys` into the page: single characters as typed, and names in angle brackets as

@@ -4,18 +4,10 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const served = h.servedBrowser();
 
 const kDieLeft = [100, 200, 300, 400, 500];  // colour mode: faces (x, 237)-(x + 60, 277)
 
@@ -50,7 +42,7 @@ function faces(frame) {
 }
 
 async function startOnePlayer(query, context = null) {
-  const game = await h.openGame(browser, server.url, query, context);
+  const game = await h.openGame(served.browser, served.server.url, query, context);
   await h.waitForText(game.page, 'Number of players ?');
   await h.type(game.page, '1Anx<Backspace>n<Enter>n');
   await h.waitForText(game.page, 'Player  Ann');
@@ -110,7 +102,7 @@ async function clickModePixel(page, x, y, modeHeight) {
 
 for (const mouse of [true, false]) {
   test(`a click on Roll ${mouse ? 'rolls' : 'does nothing with ?no-mouse'}`, async () => {
-    const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+    const context = await served.browser.newContext({viewport: {width: 1280, height: 720}});
     const game = await startOnePlayer(mouse ? '?seed=2' : '?seed=2&no-mouse', context);
     assert.deepEqual(faces(await h.settledFrame(game.page)), [0, 0, 0, 0, 0], 'an empty tray');
     await clickModePixel(game.page, 50, 300, 350);
@@ -126,7 +118,7 @@ for (const mouse of [true, false]) {
 }
 
 test('?adapter=cga plays in the two-colour mode', async () => {
-  const game = await h.openGame(browser, server.url, '?seed=1&adapter=cga');
+  const game = await h.openGame(served.browser, served.server.url, '?seed=1&adapter=cga');
   await h.waitForText(game.page, 'Number of players ?');
   await h.type(game.page, '1Ann<Enter>n');
   await h.waitForText(game.page, 'Player  Ann');
@@ -187,7 +179,7 @@ test('the page says when the game has ended, or could not start', async () => {
 
   for (const [query, says] of [['?adapter=vga', /unknown adapter 'vga'/],
                                ['?seed=x', /bad seed 'x'/]]) {
-    const bad = await h.openGame(browser, server.url, query);
+    const bad = await h.openGame(served.browser, served.server.url, query);
     await bad.page.waitForFunction(() => window.pentoro.ended);
     await bad.page.waitForSelector('#message:not([hidden])');
     assert.match(await bad.page.textContent('#message'), says);

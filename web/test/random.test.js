@@ -3,18 +3,10 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const served = h.servedBrowser();
 
 const kKeys = ['1', '2', '3', '4', '5', '6', 'R', 'S', 'N', 'U', 'T', 'F', 'H', 'L', 'P', 'C',
                'y', 'n', 'a', 'Enter', 'Backspace', 'Escape', 'Space', 'F1', 'F2', 'F3', 'F4',
@@ -27,7 +19,7 @@ test('random keys and clicks never break the module', async () => {
     return (state >>> 8) % n;
   };
   for (const query of ['?seed=11', '?seed=12&adapter=cga']) {
-    const game = await h.openGame(browser, server.url, query);
+    const game = await h.openGame(served.browser, served.server.url, query);
     await h.waitForText(game.page, 'Number of players ?');
     for (let i = 0; i < 250 && !(await game.page.evaluate(() => window.pentoro.ended)); ++i) {
       if (next(6) === 0) {

@@ -4,22 +4,14 @@
 
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const served = h.servedBrowser();
 
 for (const adapter of ['ega', 'cga']) {
   test(`the first frame equals the headless start board (${adapter})`, async () => {
-    const game = await h.openGame(browser, server.url, `?seed=1&adapter=${adapter}`);
+    const game = await h.openGame(served.browser, served.server.url, `?seed=1&adapter=${adapter}`);
     await h.waitForText(game.page, 'Number of players ?');
     // Read well before the reminder, which prints the question again in another colour after
     // five seconds without a key.
@@ -73,8 +65,8 @@ async function canvasAgainstFrame(page) {
 test('the canvas shows the frame at 4:3, letterboxed at any window size', async () => {
   for (const viewport of [{width: 960, height: 720}, {width: 1280, height: 600},
                           {width: 500, height: 800}]) {
-    const context = await browser.newContext({viewport});
-    const game = await h.openGame(browser, server.url, '?seed=1', context);
+    const context = await served.browser.newContext({viewport});
+    const game = await h.openGame(served.browser, served.server.url, '?seed=1', context);
     await h.waitForText(game.page, 'Number of players ?');
     await h.settledFrame(game.page, 300);
     const r = await canvasAgainstFrame(game.page);
@@ -87,7 +79,7 @@ test('the canvas shows the frame at 4:3, letterboxed at any window size', async 
 });
 
 test('the page has the game\'s title and icon', async () => {
-  const game = await h.openGame(browser, server.url);
+  const game = await h.openGame(served.browser, served.server.url);
   assert.equal(await game.page.title(), 'PC-Pentoro');
   const icon = await game.page.getAttribute('link[rel=icon]', 'href');
   assert.match(icon, /^data:image\/svg\+xml,/);

@@ -3,18 +3,10 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const served = h.servedBrowser();
 
 // Ann alone, thirteen turns of one throw each, every box in order.
 async function playGame(page) {
@@ -40,8 +32,8 @@ test('a score survives a reload, dated by the browser\'s local date', async () =
   // Fourteen hours ahead of UTC, so that the local date is not the machine's for most of the
   // day.
   const timezoneId = 'Pacific/Kiritimati';
-  const context = await browser.newContext({timezoneId, viewport: {width: 800, height: 600}});
-  const game = await h.openGame(browser, server.url, '?seed=5', context);
+  const context = await served.browser.newContext({timezoneId, viewport: {width: 800, height: 600}});
+  const game = await h.openGame(served.browser, served.server.url, '?seed=5', context);
   const first = await playGame(game.page);
   const date = localDate(timezoneId);
   const entry = new RegExp(` 1  ${date}    Ann +(\\d+) `).exec(first);
@@ -59,13 +51,13 @@ test('a score survives a reload, dated by the browser\'s local date', async () =
 });
 
 test('the date is the browser\'s local one, also after midnight', async () => {
-  const context = await browser.newContext({timezoneId: 'America/New_York'});
+  const context = await served.browser.newContext({timezoneId: 'America/New_York'});
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.clock.install({time: new Date('2026-12-31T23:59:56-05:00')});
-  await page.goto(server.url + '?seed=9');
+  await page.goto(served.server.url + '?seed=9');
   await h.waitForText(page, 'Number of players ?');
   await h.type(page, '1Ann<Enter>n');
   const boxes = ['1', '2', '3', '4', '5', '6', 'T', 'F', 'H', 'S', 'L', 'P', 'C'];
