@@ -362,7 +362,7 @@ TEST_F(TerminalTest, F12PutsTheAdvisorsHintInTheTitleAndNotInThePicture) {
       << title();
   EXPECT_EQ(WaitForPicture(turn).differing, 0) << "F12 changes nothing on the screen";
   // After the first roll the hint is the best keep or box, with its expected final score.
-  session_->Type("R");
+  TypeEach("R");
   EXPECT_TRUE(tmuxtest::WaitFor(
       [&] {
         const std::string t = title();
@@ -373,10 +373,20 @@ TEST_F(TerminalTest, F12PutsTheAdvisorsHintInTheTitleAndNotInThePicture) {
       << title();
   session_->Keys("F12");
   EXPECT_TRUE(tmuxtest::WaitFor([&] { return title() == "PC-Pentoro"; }, 20)) << title();
-  // The quit question once Escape is told from the start of a key's sequence, then y.
+  // The quit question once Escape is told from the start of a key's sequence (the pane has
+  // changed and then stayed the same for a moment), then y.
   const std::string before = session_->CaptureText();
   session_->Keys("Escape");
   tmuxtest::WaitFor([&] { return session_->CaptureText() != before; }, 10);
+  std::string last = session_->CaptureText();
+  auto since = std::chrono::steady_clock::now();
+  tmuxtest::WaitFor(
+      [&] {
+        const std::string now = session_->CaptureText();
+        if (now != last) last = now, since = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
+      },
+      10);
   session_->Type("y");
   ASSERT_TRUE(WaitForExit());
   EXPECT_EQ(session_->Status(), 0);
