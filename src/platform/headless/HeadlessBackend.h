@@ -25,6 +25,9 @@ class HeadlessBackend : public Backend {
  public:
   HeadlessBackend(std::vector<ScriptToken> script, HeadlessOptions options);
   ~HeadlessBackend() override;
+  // It owns the trace file.
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   // The game state as JSON, for --dump-state and <state FILE>.
   void SetStateDumper(std::function<std::string()> dumper) { state_dumper_ = std::move(dumper); }
