@@ -89,8 +89,8 @@ class Game {
   void AnnounceWinner();
   void AskSamePlayers();
 
-  // ---- scoring (rules/Scoring.cpp), score entry (rules/ScoreEntry.cpp), undo
-  // (rules/UndoScore.cpp), high scores (rules/HighScores.cpp)
+  // ---- scoring (rules/Scoring.cpp), score entry and its undo (rules/ScoreEntry.cpp), high
+  // scores (rules/HighScores.cpp)
   void CountUpperFace();
   void ScoreThreeOfAKind();
   void ScoreFourOfAKind();
@@ -119,7 +119,7 @@ class Game {
   void ClearMessageField();
   void LoadHighScores();
 
-  // ---- board and dice (screen/Board.cpp, screen/Dice.cpp)
+  // ---- board and dice (screen/Board.cpp, screen/DiceGraphics.cpp)
   void DrawBoard();
   void DrawTitlePanel();
   void SetTextColor(single color);
@@ -140,7 +140,7 @@ class Game {
   void DosShell();  // screen/Shell.cpp
   void RunCommandInterpreter();
 
-  // ---- helpers shared by the routines
+  // ---- helpers shared by the routines (screen/Drawing.cpp, game/Pause.cpp)
   // A filled box in board space: y values are scaled by YScale (in double, handed on as a
   // single), x never.
   void Box(double x1, double y1, double x2, double y2, single color);

@@ -1,5 +1,5 @@
-#include <cmath>
-
+// Start-up and shutdown: the adapter probes, the display set-up, the key traps, the restart
+// of a new game and the return to DOS.
 #include "game/Game.h"
 
 namespace pentoro {
@@ -83,37 +83,6 @@ void Game::ExitToDos() {
   pc_.Screen(0, 0, 0);
   exited_ = true;
   pc_.EndProgram(0);
-}
-
-void Game::Box(double x1, double y1, double x2, double y2, single color) {
-  pc_.FillBox(static_cast<float>(x1), static_cast<float>(y1 * s_.YScale), static_cast<float>(x2),
-              static_cast<float>(y2 * s_.YScale), static_cast<int>(color));
-}
-
-void Game::PrintAt(int row, int column, const text& what, bool end_line) {
-  pc_.Locate(row, column);
-  pc_.Print(what, end_line);
-}
-
-void Game::Pause(double seconds) {
-  const double start = pc_.Timer();
-  s_.WaitUntil = static_cast<single>(start + seconds);
-  while (ElapsedSince(start) < seconds) {
-  }
-}
-
-void Game::ShowMessage(const text& message, single fill, single colour) {
-  Box(220, 13, 340, 29, fill);
-  pc_.Locate(2, 29);
-  SetTextColor(colour);
-  pc_.Print(message, true);
-  SetTextColor(2);
-}
-
-double Game::ElapsedSince(double start) {
-  double elapsed = pc_.Timer() - start;
-  if (elapsed < 0) elapsed += 86400;  // the clock went past midnight
-  return elapsed;
 }
 
 }  // namespace pentoro

@@ -1,3 +1,5 @@
+// The dice as the board shows them: the die body, a blank face, the pips of a face, the roll
+// shown and all dice blanked.
 #include "game/Game.h"
 
 namespace pentoro {
