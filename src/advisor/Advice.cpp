@@ -1,3 +1,4 @@
+// The options of a decision point and their values, read from the solved table.
 #include "advisor/Advice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The 252 multisets of five dice, the keeps, and the chances of each roll.
 #include "advisor/DiceSets.h"
 
 #include <algorithm>

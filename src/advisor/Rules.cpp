@@ -1,3 +1,4 @@
+// What each box pays and refuses under the rules the advisor plays by.
 #include "advisor/Rules.h"
 
 #include <algorithm>

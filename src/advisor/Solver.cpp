@@ -1,3 +1,4 @@
+// The backward solution of the value table over used boxes, threaded by their number.
 #include "advisor/Solver.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The value table's cache file: written atomically, checked by header and checksum.
 #include "advisor/TableCache.h"
 
 #include <unistd.h>

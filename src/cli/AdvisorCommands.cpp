@@ -1,3 +1,4 @@
+// The advisor's flags and the commands --optimum, --advise and --pc-strategy.
 #include "cli/AdvisorCommands.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// pentoro --analyse: a recording replayed headless, every human decision judged.
 #include "cli/Analyse.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The game state's reset and its JSON dump, both from the one member table.
 #include "game/GameState.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// PlayerSetup: the number of players, their names, and whether the computer plays.
 #include "game/Game.h"
 
 namespace pentoro {

@@ -1,3 +1,4 @@
+// The command interpreter on a pseudo-terminal, its screen kept by libvterm.
 #include "platform/CommandInterpreter.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The local time of day of the real clock.
 #include "platform/LocalTime.h"
 
 #include <algorithm>

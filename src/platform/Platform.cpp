@@ -1,3 +1,4 @@
+// The emulated PC's services: display, pointer, keyboard and traps, clock, speaker, files.
 #include "platform/Platform.h"
 
 #include "platform/CommandInterpreter.h"

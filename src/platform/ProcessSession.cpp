@@ -1,3 +1,4 @@
+// Starting a program in a session of its own, and ending every process of that session.
 #include "platform/ProcessSession.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// The 64-bit random source and the mixing of the clock into its state.
 #include "platform/Random.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// The record file: bounded reads, the locked update and the atomic rewrite.
 #include "platform/RecordFile.h"
 
 #include <fcntl.h>

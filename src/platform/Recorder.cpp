@@ -1,3 +1,4 @@
+// Writing the --record file as the game goes.
 #include "platform/Recorder.h"
 
 #include <algorithm>

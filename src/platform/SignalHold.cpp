@@ -1,3 +1,4 @@
+// Holding SIGTERM, SIGINT and SIGHUP back across the rewrite of a file.
 #include "platform/SignalHold.h"
 
 #include <pthread.h>

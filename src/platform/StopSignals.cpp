@@ -1,3 +1,4 @@
+// The stop signals' handlers and the pipe that wakes the run to end it.
 #include "platform/StopSignals.h"
 
 #include <fcntl.h>

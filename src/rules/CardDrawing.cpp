@@ -1,3 +1,4 @@
+// DrawBoardPanels, DrawCardValues and ClearMessageField: the card's boxes and values.
 #include "game/Game.h"
 
 namespace pentoro {

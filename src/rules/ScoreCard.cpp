@@ -1,3 +1,4 @@
+// UpdateTotals: the card's upper total, bonus, sub-total, lower total and grand total.
 #include <cmath>
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// DrawBoard, DrawTitlePanel and SetTextColor: the board's layout and colours.
 #include "game/Game.h"
 
 namespace pentoro {

@@ -1,3 +1,4 @@
+// RedrawBoard: the board drawn again after the shell, in the colour mode.
 #include "game/Game.h"
 
 namespace pentoro {

@@ -1,3 +1,4 @@
+// DosShell and RunCommandInterpreter: the shell-out from the board and back.
 #include "game/Game.h"
 
 namespace pentoro {

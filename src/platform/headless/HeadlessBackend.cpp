@@ -1,3 +1,4 @@
+// The headless back end: the virtual clock, the script's input and the run's outputs.
 #include "platform/headless/HeadlessBackend.h"
 
 #include <algorithm>

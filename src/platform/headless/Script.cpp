@@ -1,3 +1,4 @@
+// Parsing the headless input script into tokens, with its errors.
 #include "platform/headless/Script.h"
 
 #include "platform/Framebuffer.h"

@@ -1,3 +1,4 @@
+// The terminal back end: picture, keys and mouse, resizes, sound and the direct shell.
 #include "platform/terminal/TerminalBackend.h"
 
 #include <chafa.h>

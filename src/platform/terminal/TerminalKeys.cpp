@@ -1,3 +1,4 @@
+// Terminal keys from libtermkey mapped to the emulated keyboard's texts and scan codes.
 #include "platform/terminal/TerminalKeys.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// The picture's place in the terminal, and cells mapped back to mode pixels.
 #include "platform/terminal/TerminalLayout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The emulated screen converted by libchafa, with only what changed sent again.
 #include "platform/terminal/TerminalPicture.h"
 
 #include <chafa.h>

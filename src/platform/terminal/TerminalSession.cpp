@@ -1,3 +1,4 @@
+// Taking over the player's terminal and giving it back as it was, signals included.
 #include "platform/terminal/TerminalSession.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The calls from the module into the web page's script.
 #include "platform/web/Page.h"
 
 #include <emscripten.h>

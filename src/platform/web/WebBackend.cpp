@@ -1,3 +1,4 @@
+// The web back end: the canvas, the page's keys and pointer, sleeping through ASYNCIFY.
 #include "platform/web/WebBackend.h"
 
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// Browser keyboard events mapped to the emulated keyboard's texts and scan codes.
 #include "platform/web/WebKeyMap.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The speaker synthesiser's stream played through Web Audio.
 #include "platform/web/WebSpeaker.h"
 
 #include <cmath>

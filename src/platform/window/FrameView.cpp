@@ -1,3 +1,4 @@
+// The frame in a streaming texture, scaled crisp to the window and letterboxed.
 #include "platform/window/FrameView.h"
 
 #include <algorithm>

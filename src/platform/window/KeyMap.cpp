@@ -1,3 +1,4 @@
+// SDL keyboard events mapped to the emulated keyboard's texts and scan codes.
 #include "platform/window/KeyMap.h"
 
 #include <utility>

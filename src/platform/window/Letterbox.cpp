@@ -1,3 +1,4 @@
+// The letterbox: where the picture sits in a window, and window points in mode pixels.
 #include "platform/window/Letterbox.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The speaker on an SDL audio device, with tones placed on the device's sample clock.
 #include "platform/window/SpeakerDevice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The PC speaker synthesised: band-limited square waves with ramps and a DC blocker.
 #include "platform/window/SpeakerSynth.h"
 
 #include <algorithm>

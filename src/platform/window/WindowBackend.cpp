@@ -1,3 +1,4 @@
+// The window back end: SDL events, presentation, sound, full screen, hints in the title.
 #include "platform/window/WindowBackend.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading and writing the window's size and full-screen state between runs.
 #include "platform/window/WindowPlacement.h"
 
 #include <fcntl.h>
