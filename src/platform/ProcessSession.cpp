@@ -56,6 +56,18 @@ void Signal(pid_t pid, std::initializer_list<int> signals) {
 
 }  // namespace
 
+void SpawnWithDefaultSignals(posix_spawnattr_t& attributes, short flags) {
+  sigset_t all, none;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(
+      &attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+}
+
 void AdoptOrphans() {
   static const bool done = [] {
     prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L);
@@ -122,15 +134,7 @@ std::unique_ptr<ProcessSession> ProcessSession::Start(const std::string& program
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigdelset(&all, SIGKILL);
-  sigdelset(&all, SIGSTOP);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);  // signals this process ignores, it gets
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  SpawnWithDefaultSignals(attributes, POSIX_SPAWN_SETSID);
 
   std::vector<std::string> env_copy = env;
   std::vector<char*> envp;

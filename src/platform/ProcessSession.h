@@ -7,6 +7,7 @@
 // and can be reaped.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -66,6 +67,11 @@ std::vector<ProcessInfo> SessionMembers(pid_t session);
 // reaped. Returns once no live member is left, or after a further two seconds of trying
 // (a process stuck in the kernel cannot be killed sooner).
 void EndSession(pid_t session, double grace_seconds = ProcessSession::kGraceSeconds);
+
+// Sets `attributes` so that the spawned program starts with every signal at its default
+// action and none blocked, whatever this process ignores or blocks (the stop signals' hold,
+// SIGPIPE). `flags` are further POSIX_SPAWN_* flags (the session or process group).
+void SpawnWithDefaultSignals(posix_spawnattr_t& attributes, short flags);
 
 // Makes this process the subreaper of its descendants (Linux): a process whose parent ends
 // becomes its child instead of init's. Done once; later calls do nothing.

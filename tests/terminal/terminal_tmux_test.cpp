@@ -123,16 +123,21 @@ class TerminalTest : public testing::Test {
         std::fprintf(
             stderr, "key %c: %s after %.2f s\n", k, changed ? "changed" : "no change",
             std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count());
-      std::string last = session_->CaptureText();
-      auto since = std::chrono::steady_clock::now();
-      tmuxtest::WaitFor(
-          [&] {
-            const std::string now = session_->CaptureText();
-            if (now != last) last = now, since = std::chrono::steady_clock::now();
-            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
-          },
-          10);
+      Settle();
     }
+  }
+
+  // Waits until the pane has stayed the same for a moment (given up after a while).
+  void Settle() {
+    std::string last = session_->CaptureText();
+    auto since = std::chrono::steady_clock::now();
+    tmuxtest::WaitFor(
+        [&] {
+          const std::string now = session_->CaptureText();
+          if (now != last) last = now, since = std::chrono::steady_clock::now();
+          return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
+        },
+        10);
   }
 
   bool WaitForExit(double seconds = 30) {
@@ -378,15 +383,7 @@ TEST_F(TerminalTest, F12PutsTheAdvisorsHintInTheTitleAndNotInThePicture) {
   const std::string before = session_->CaptureText();
   session_->Keys("Escape");
   tmuxtest::WaitFor([&] { return session_->CaptureText() != before; }, 10);
-  std::string last = session_->CaptureText();
-  auto since = std::chrono::steady_clock::now();
-  tmuxtest::WaitFor(
-      [&] {
-        const std::string now = session_->CaptureText();
-        if (now != last) last = now, since = std::chrono::steady_clock::now();
-        return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
-      },
-      10);
+  Settle();
   session_->Type("y");
   ASSERT_TRUE(WaitForExit());
   EXPECT_EQ(session_->Status(), 0);

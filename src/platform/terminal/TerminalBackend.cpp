@@ -18,6 +18,7 @@
 
 #include "platform/LocalTime.h"
 #include "platform/Platform.h"
+#include "platform/ProcessSession.h"
 #include "platform/terminal/TerminalKeys.h"
 #include "platform/window/SpeakerDevice.h"
 
@@ -393,16 +394,8 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Platform& pc,
   // Ctrl+C and Ctrl+Z there reach it and not the game; the game waits for it to end.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigdelset(&all, SIGKILL);
-  sigdelset(&all, SIGSTOP);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  SpawnWithDefaultSignals(attributes, POSIX_SPAWN_SETPGROUP);
   std::string argv0 = program;
   char* argv[] = {argv0.data(), nullptr};
   pid_t pid = -1;
