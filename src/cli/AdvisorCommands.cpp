@@ -102,12 +102,12 @@ int AdviseCommand(const AdvisorFlags& f) {
     std::fprintf(stderr, "pentoro: --advise: cannot read %s\n", f.file.c_str());
     return kUsageError;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::ostringstream contents;
+  contents << in.rdbuf();
   GameState s;
   std::string why;
   std::optional<TurnPosition> turn;
-  if (StateFromDump(text.str(), s, why)) turn = TurnFromState(s, why);
+  if (StateFromDump(contents.str(), s, why)) turn = TurnFromState(s, why);
   if (!turn) {
     std::fprintf(stderr, "pentoro: --advise: %s: %s\n", f.file.c_str(), why.c_str());
     return kUsageError;
@@ -263,8 +263,10 @@ std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
                                           bool score_written) {
   const int players = static_cast<int>(s.PlayerCount);
   const int current = static_cast<int>(s.CurrentPlayer);
-  if (players < 1 || players > 6 || current < 1 || current > players || s.PlayerCount != players ||
-      s.CurrentPlayer != current || s.ScoreCard[static_cast<std::size_t>(current)][0].empty()) {
+  if (players < 1 || players > 6 || current < 1 || current > players ||
+      s.PlayerCount != static_cast<single>(players) ||
+      s.CurrentPlayer != static_cast<single>(current) ||
+      s.ScoreCard[static_cast<std::size_t>(current)][0].empty()) {
     why = "no turn is being played (PlayerCount " + std::to_string(players) + ", CurrentPlayer " +
           std::to_string(current) + ")";
     return std::nullopt;
@@ -278,7 +280,7 @@ std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
   for (std::size_t i = 1; i <= 5; ++i)
     view.dice[i] = s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i];
   view.roll_count = static_cast<int>(s.RollCount);
-  if (s.RollCount != view.roll_count) view.roll_count = -1;
+  if (s.RollCount != static_cast<single>(view.roll_count)) view.roll_count = -1;
   if (s.RollCount > 1 && s.UndoStage == 0 && s.RollAllFlag == 1) {
     std::array<int, 6> back{};
     for (std::size_t i = 1; i <= 5; ++i) back[i] = s.UndoDice[i];

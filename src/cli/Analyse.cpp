@@ -128,7 +128,8 @@ class Analyser {
         lost += j.loss;
         best += j.loss < kTie;
       }
-      const double share = decisions.empty() ? 100.0 : 100.0 * best / decisions.size();
+      const double share =
+          decisions.empty() ? 100.0 : 100.0 * best / static_cast<double>(decisions.size());
       std::printf("%s: %zu decisions, %d optimal (%.1f%%), expected points lost %.2f\n",
                   name.c_str(), decisions.size(), best, share, lost);
     }
@@ -153,11 +154,11 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     std::fprintf(stderr, "pentoro: --analyse: cannot read %s\n", flags.file.c_str());
     return kUsageError;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::ostringstream contents;
+  contents << in.rdbuf();
   std::vector<ScriptToken> script;
   ScriptError error;
-  if (!ParseScript(text.str(), script, error)) {
+  if (!ParseScript(contents.str(), script, error)) {
     std::fprintf(stderr, "pentoro: --analyse: %s: %s\n", flags.file.c_str(), error.message.c_str());
     return kUsageError;
   }

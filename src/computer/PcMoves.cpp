@@ -94,7 +94,7 @@ void Game::PcScoreRow(int row) {
     s_.PcRemark = "Four of a kind";
   } else if (row == 7 && value > 0) {
     s_.PcRemark = "There's three ";
-  } else if (row <= 6 && alike >= 3 && value >= 3 * row) {
+  } else if (row <= 6 && alike >= 3 && value >= static_cast<single>(3 * row)) {
     const text up_top = alike >= 4 ? " Extra up top " : "Need it up top";
     if (s_.PcRemark == up_top)
       PickRemark();

@@ -75,7 +75,8 @@ void Game::PlayerSetup() {
     }
     name = PadRight(name, 6);
     for (int r = card::Aces; r <= card::LastRow; ++r)
-      s_.ScoreCard[static_cast<std::size_t>(s_.EntryPlayer)][r] = EmptyCell;
+      s_.ScoreCard[static_cast<std::size_t>(s_.EntryPlayer)][static_cast<std::size_t>(r)] =
+          EmptyCell;
   }
   s_.EntryPlayer = 0;
 

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kWidth = 640;
 
+// An offset into a page, an image or the cell array, already known to lie inside it.
+constexpr std::size_t At(int offset) { return static_cast<std::size_t>(offset); }
+
 // The 16-colour palette the adapter starts with, as 0xRRGGBB.
 constexpr std::uint32_t kEgaPalette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -72,7 +75,7 @@ void Framebuffer::SetMode(int mode, int draw_page, int shown_page) {
   const int page_count = mode == 9 ? 2 : 1;
   if (mode != mode_) {
     mode_ = mode;
-    const std::size_t size = static_cast<std::size_t>(kWidth) * Height();
+    const std::size_t size = At(kWidth * Height());
     pages_[0].assign(mode_ == 0 ? 0 : size, 0);
     pages_[1].assign(mode_ == 9 ? size : 0, 0);
     text_.assign(kColumns * kRows, TextCell{});
@@ -124,7 +127,7 @@ void Framebuffer::FillBox(float x1, float y1, float x2, float y2, int color) {
   const auto attr = static_cast<std::uint8_t>(color & ColorMask());
   std::uint8_t* page = Page(draw_page_);
   for (int y = r.y1; y <= r.y2; ++y) {
-    if (r.x1 <= r.x2) std::memset(page + y * kWidth + r.x1, attr, r.x2 - r.x1 + 1);
+    if (r.x1 <= r.x2) std::memset(page + y * kWidth + r.x1, attr, At(r.x2 - r.x1 + 1));
   }
   Touch(draw_page_);
 }
@@ -173,17 +176,17 @@ void Framebuffer::Paint(float x, float y, int paint, int border) {
   if (page[sy * kWidth + sx] == stop) return;
   // Pixels already in the paint colour are still crossed, so a record of visited pixels
   // rather than the colour itself ends the walk.
-  std::vector<std::uint8_t> seen(static_cast<std::size_t>(kWidth) * height, 0);
+  std::vector<std::uint8_t> seen(At(kWidth * height), 0);
   std::vector<int> todo{sy * kWidth + sx};
-  seen[todo.back()] = 1;
+  seen[At(todo.back())] = 1;
   while (!todo.empty()) {
     const int at = todo.back();
     todo.pop_back();
     page[at] = fill;
     const int px = at % kWidth, py = at / kWidth;
     auto visit = [&](int n) {
-      if (!seen[n] && page[n] != stop) {
-        seen[n] = 1;
+      if (!seen[At(n)] && page[n] != stop) {
+        seen[At(n)] = 1;
         todo.push_back(n);
       }
     };
@@ -224,7 +227,7 @@ void Framebuffer::PutChar(std::uint8_t code) {
 
 void Framebuffer::PaintCell(int row, int column, std::uint8_t code) {
   if (!IsGraphics()) {
-    text_[(row - 1) * kColumns + (column - 1)] =
+    text_[At((row - 1) * kColumns + (column - 1))] =
         TextCell{code, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
     return;
   }
@@ -250,7 +253,7 @@ void Framebuffer::NewLine() {
 void Framebuffer::ScrollUp() {
   if (IsGraphics()) {
     std::vector<std::uint8_t>& page = pages_[draw_page_];
-    const std::size_t band = static_cast<std::size_t>(kWidth) * CellHeight();
+    const std::size_t band = At(kWidth * CellHeight());
     std::memmove(page.data(), page.data() + band, page.size() - band);
     std::memset(page.data() + page.size() - band, 0, band);
   } else {
@@ -262,7 +265,7 @@ void Framebuffer::ScrollUp() {
 
 void Framebuffer::SetTextCell(int row, int column, std::uint8_t code, int fg, int bg) {
   if (IsGraphics() || row < 1 || row > kRows || column < 1 || column > kColumns) return;
-  text_[(row - 1) * kColumns + (column - 1)] =
+  text_[At((row - 1) * kColumns + (column - 1))] =
       TextCell{code, static_cast<std::uint8_t>(fg & 15), static_cast<std::uint8_t>(bg & 7)};
   Touch(0);
 }
@@ -307,17 +310,18 @@ Framebuffer::Image Framebuffer::GetImage(float x1, float y1, float x2, float y2)
   if (r.x1 > r.x2 || r.y1 > r.y2) return image;
   image.width = r.x2 - r.x1 + 1;
   image.height = r.y2 - r.y1 + 1;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  image.pixels.resize(At(image.width * image.height));
   const std::uint8_t* page = Page(draw_page_);
   for (int y = 0; y < image.height; ++y) {
-    std::memcpy(&image.pixels[y * image.width], page + (r.y1 + y) * kWidth + r.x1, image.width);
+    std::memcpy(&image.pixels[At(y * image.width)], page + (r.y1 + y) * kWidth + r.x1,
+                At(image.width));
   }
   return image;
 }
 
 void Framebuffer::PutImage(float x, float y, const Image& image) {
   if (!IsGraphics() || image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+      image.pixels.size() != At(image.width * image.height)) {
     return;
   }
   const int left = ToPixel(x), top = ToPixel(y), height = Height();
@@ -328,7 +332,8 @@ void Framebuffer::PutImage(float x, float y, const Image& image) {
     for (int ix = 0; ix < image.width; ++ix) {
       const int px = left + ix;
       if (px < 0 || px >= kWidth) continue;
-      page[py * kWidth + px] = image.pixels[iy * image.width + ix] & ColorMask();
+      page[py * kWidth + px] =
+          static_cast<std::uint8_t>(image.pixels[At(iy * image.width + ix)] & ColorMask());
     }
   }
   Touch(draw_page_);
@@ -338,21 +343,21 @@ std::uint32_t Framebuffer::EgaRgb(int ega64) {
   // Bits 2..0 are the full-intensity red, green and blue (AA), bits 5..3 the low-intensity
   // ones (55).
   auto level = [ega64](int high_bit, int low_bit) -> std::uint32_t {
-    return ((ega64 >> high_bit) & 1 ? 0xAA : 0) + ((ega64 >> low_bit) & 1 ? 0x55 : 0);
+    return ((ega64 >> high_bit) & 1 ? 0xAAu : 0u) + ((ega64 >> low_bit) & 1 ? 0x55u : 0u);
   };
   return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
 }
 
 void Framebuffer::RenderShown(std::vector<std::uint32_t>& rgb) const {
   const int height = Height();
-  rgb.resize(static_cast<std::size_t>(kWidth) * height);
+  rgb.resize(At(kWidth * height));
   if (mode_ == 0) {
     for (int row = 0; row < kRows; ++row) {
       for (int column = 0; column < kColumns; ++column) {
-        const TextCell& cell = text_[row * kColumns + column];
+        const TextCell& cell = text_[At(row * kColumns + column)];
         const std::uint8_t* glyph = fonts_.Glyph8x14(cell.code);
         for (int gy = 0; gy < 14; ++gy) {
-          std::uint32_t* out = &rgb[(row * 14 + gy) * kWidth + column * 8];
+          std::uint32_t* out = &rgb[At((row * 14 + gy) * kWidth + column * 8)];
           for (int gx = 0; gx < 8; ++gx) {
             out[gx] = kEgaPalette[(glyph[gy] & (0x80 >> gx)) ? cell.fg : cell.bg];
           }
@@ -360,10 +365,10 @@ void Framebuffer::RenderShown(std::vector<std::uint32_t>& rgb) const {
       }
     }
     if (TextCursorDrawn()) {
-      const TextCell& cell = text_[(cursor_row_ - 1) * kColumns + (cursor_column_ - 1)];
+      const TextCell& cell = text_[At((cursor_row_ - 1) * kColumns + (cursor_column_ - 1))];
       for (int gy = kCursorFirstLine; gy <= kCursorLastLine; ++gy) {
         std::uint32_t* out =
-            &rgb[((cursor_row_ - 1) * 14 + gy) * kWidth + (cursor_column_ - 1) * 8];
+            &rgb[At(((cursor_row_ - 1) * 14 + gy) * kWidth + (cursor_column_ - 1) * 8)];
         std::fill(out, out + 8, kEgaPalette[cell.fg]);
       }
     }

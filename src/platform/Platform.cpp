@@ -221,7 +221,8 @@ double Platform::Timer() {
   long long tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
   if (tick == last_clock_tick_) {
     // The game polls the clock in tight loops; nothing changes before the next tick.
-    const double next_tick = backend_.Seconds() + ((tick + 1) * kTickSeconds - TimeOfDay());
+    const double next_tick =
+        backend_.Seconds() + (static_cast<double>(tick + 1) * kTickSeconds - TimeOfDay());
     backend_.NothingNew(*this, PollKind::kClockRead, next_tick);
     tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
   }

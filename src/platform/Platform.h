@@ -65,7 +65,7 @@ class Platform {
   void Circle(float cx, float cy, float r, int color) { fb_.Circle(cx, cy, r, color); }
   void Paint(float x, float y, int paint, int border) { fb_.Paint(x, y, paint, border); }
   void Locate(int row, int column) { fb_.Locate(row, column); }
-  void Print(std::string_view text, bool end_line = false) { fb_.Print(text, end_line); }
+  void Print(std::string_view s, bool end_line = false) { fb_.Print(s, end_line); }
   int CursorRow() const { return fb_.CursorRow(); }
   int CursorColumn() const { return fb_.CursorColumn(); }
   Framebuffer::Image GetImage(float x1, float y1, float x2, float y2) const {

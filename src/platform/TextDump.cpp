@@ -34,8 +34,8 @@ std::uint8_t Framebuffer::ReadCell(const std::uint8_t* page, int row, int column
       if (pixel != second) return kBlank;
       on |= 0x80u >> gx;
     }
-    bits[gy] = static_cast<char>(on);
-    inverse[gy] = static_cast<char>(~on & 0xFFu);
+    bits[static_cast<std::size_t>(gy)] = static_cast<char>(on);
+    inverse[static_cast<std::size_t>(gy)] = static_cast<char>(~on & 0xFFu);
   }
   if (second < 0) return kBlank;
 
@@ -70,7 +70,7 @@ std::string Framebuffer::TextDump() const {
       if (IsGraphics()) {
         code = ReadCell(Page(shown_page_), row, column);
       } else {
-        const TextCell& cell = text_[row * kColumns + column];
+        const TextCell& cell = text_[static_cast<std::size_t>(row * kColumns + column)];
         // Codes 0 and 255 draw nothing, and a character in its background colour is hidden:
         // both read as blanks, as in the graphics modes.
         if (cell.code != 0 && cell.code != 255 && cell.fg != cell.bg) code = cell.code;

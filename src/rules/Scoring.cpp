@@ -102,7 +102,7 @@ void Game::ScoreStraight() {
       if (match) ++run;
       if (small_code && run == 4) small = 1;
       if (run == 4) s_.FourRunStart = static_cast<single>(start);
-      if (s_.TrackRuns == 1 && run > s_.BestRunMark + 1) {
+      if (s_.TrackRuns == 1 && static_cast<single>(run) > s_.BestRunMark + 1) {
         s_.BestRunStart = static_cast<single>(start);
         s_.BestRunMark = static_cast<single>(run - 1);
       }

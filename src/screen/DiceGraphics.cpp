@@ -54,8 +54,9 @@ void Game::DrawDie() {
   const int face = s_.DieValue[i];
   if (face < 1 || face > 6) return;
   for (int p = 0; p < face; ++p) {
-    const float cx = static_cast<float>(s_.DieX + kPips[face][p].dx);
-    const float cy = static_cast<float>((s_.DiceTopY + kPips[face][p].dy) * s_.YScale);
+    const float cx = s_.DieX + static_cast<single>(kPips[face][p].dx);
+    const float cy =
+        static_cast<float>((s_.DiceTopY + static_cast<single>(kPips[face][p].dy)) * s_.YScale);
     const int color = static_cast<int>(s_.DieShadowColor);
     pc_.Circle(cx, cy, 4, color);
     pc_.Paint(cx, cy, color, color);

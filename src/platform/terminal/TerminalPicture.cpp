@@ -222,15 +222,15 @@ void TerminalPicture::UpdateSymbols(std::string& out) {
 
 void TerminalPicture::ScaleFrame(int w, int h) {
   // Nearest neighbour, as the window's first, whole-multiple step: the pixels stay crisp.
-  frame_.resize(static_cast<std::size_t>(w) * h * 3);
+  frame_.resize(static_cast<std::size_t>(w * h * 3));
   std::vector<int> source_x(static_cast<std::size_t>(w));
   for (int x = 0; x < w; ++x)
     source_x[static_cast<std::size_t>(x)] =
         static_cast<int>((static_cast<long long>(x) * 2 + 1) * frame_w_ / (2LL * w));
   for (int y = 0; y < h; ++y) {
     const int sy = static_cast<int>((static_cast<long long>(y) * 2 + 1) * frame_h_ / (2LL * h));
-    const std::uint32_t* src = rgb_.data() + static_cast<std::size_t>(sy) * frame_w_;
-    std::uint8_t* dst = frame_.data() + static_cast<std::size_t>(y) * w * 3;
+    const std::uint32_t* src = rgb_.data() + sy * frame_w_;
+    std::uint8_t* dst = frame_.data() + y * w * 3;
     for (int x = 0; x < w; ++x) {
       const std::uint32_t p = src[source_x[static_cast<std::size_t>(x)]];
       dst[x * 3] = static_cast<std::uint8_t>(p >> 16);
@@ -247,12 +247,12 @@ void TerminalPicture::UpdatePixels(std::string& out) {
   // Strips of whole cell rows whose height is a multiple of a sixel band (6 pixels), so that
   // a strip written again never paints into the one below.
   const int strip_rows = 6 / std::gcd(ch, 6);
-  const std::size_t row_bytes = static_cast<std::size_t>(w) * 3;
+  const std::size_t row_bytes = static_cast<std::size_t>(w * 3);
   if (!valid_ || sent_frame_.size() != frame_.size()) sent_frame_.clear();
   for (int top = 0; top < layout_.Height(); top += strip_rows) {
     const int rows = std::min(strip_rows, layout_.Height() - top);
-    const std::size_t begin = static_cast<std::size_t>(top) * ch * row_bytes;
-    const std::size_t length = static_cast<std::size_t>(rows) * ch * row_bytes;
+    const std::size_t begin = static_cast<std::size_t>(top * ch) * row_bytes;
+    const std::size_t length = static_cast<std::size_t>(rows * ch) * row_bytes;
     if (!sent_frame_.empty() &&
         std::memcmp(frame_.data() + begin, sent_frame_.data() + begin, length) == 0)
       continue;

@@ -150,7 +150,7 @@ TerminalSession::TerminalSession() {
     g_state.wake_pipe[0] = g_state.wake_pipe[1] = -1;
   g_state.have_saved = tcgetattr(STDIN_FILENO, &g_state.saved) == 0;
   for (int sig : kEndingSignals) Install(sig, OnEndingSignal, 0);
-  for (int sig : kCrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kCrashSignals) Install(sig, OnCrash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   Install(SIGWINCH, OnResize, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
   // Writing to a terminal that went away ends in an error, not in a signal.

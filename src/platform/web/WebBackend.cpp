@@ -148,7 +148,7 @@ void WebBackend::PresentIfChanged(Platform& pc) {
   const int w = fb.Width();
   const int h = fb.Height();
   fb.RenderShown(rgb_);
-  rgba_.resize(static_cast<std::size_t>(w) * h * 4);
+  rgba_.resize(static_cast<std::size_t>(w * h * 4));
   for (std::size_t i = 0; i < rgb_.size() && i * 4 < rgba_.size(); ++i) {
     rgba_[i * 4] = static_cast<std::uint8_t>(rgb_[i] >> 16);
     rgba_[i * 4 + 1] = static_cast<std::uint8_t>(rgb_[i] >> 8);

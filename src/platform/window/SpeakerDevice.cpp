@@ -73,7 +73,8 @@ double SpeakerDevice::StartSample(Clock::time_point now) const {
   // While the stream runs, the lead counts from where it stands now, not from the next
   // sample it will render (which is up to a buffer ahead).
   if (anchored_ && !sleeping_)
-    start = anchor_sample_ + (SecondsBetween(anchor_time_, now) + lead_seconds_) * rate_hz_;
+    start = static_cast<double>(anchor_sample_) +
+            (SecondsBetween(anchor_time_, now) + lead_seconds_) * rate_hz_;
   return std::max(start, position);
 }
 
@@ -135,9 +136,11 @@ void SpeakerDevice::Render(std::int16_t* out, std::size_t count) {
   lead_seconds_ = std::min(most, std::max(lead_seconds_, ahead + kMarginSeconds));
 
   while (!pending_starts_.empty() &&
-         pending_starts_.front().start_sample < static_cast<double>(first + count)) {
+         pending_starts_.front().start_sample <
+             static_cast<double>(first + static_cast<std::int64_t>(count))) {
     const PendingStart& tone = pending_starts_.front();
-    const double offset = std::max(0.0, std::ceil(tone.start_sample) - first) / rate_hz_;
+    const double offset =
+        std::max(0.0, std::ceil(tone.start_sample) - static_cast<double>(first)) / rate_hz_;
     if (start_latencies_.size() >= kLatenciesKept)
       start_latencies_.erase(start_latencies_.begin(),
                              start_latencies_.begin() + kLatenciesKept / 2);

@@ -108,9 +108,11 @@ float SpeakerSynth::NextSample() {
       const std::int64_t ramp = std::min(ramp_samples_, (end - first) / 2);
       if (ramp > 0) {
         const double r = static_cast<double>(ramp);
-        if (!tone.joined) ramp_share = std::min(ramp_share, (position_ - first + 0.5) / r);
+        if (!tone.joined)
+          ramp_share = std::min(ramp_share, (static_cast<double>(position_ - first) + 0.5) / r);
         const bool next_joined = tones_.size() > 1 && tones_[1].joined;
-        if (!next_joined) ramp_share = std::min(ramp_share, (end - position_ - 0.5) / r);
+        if (!next_joined)
+          ramp_share = std::min(ramp_share, (static_cast<double>(end - position_) - 0.5) / r);
       }
       const double gain = 0.5 - 0.5 * std::cos(std::numbers::pi * ramp_share);
       x = kAmplitude * gain * wave;
