@@ -8,6 +8,7 @@
 
 #include "game/Game.h"
 #include "platform/Fonts.h"
+#include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 
 using namespace pentoro;

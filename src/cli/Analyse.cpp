@@ -13,6 +13,7 @@
 
 #include "advisor/TableCache.h"
 #include "platform/Fonts.h"
+#include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace pentoro {

@@ -9,9 +9,7 @@ namespace pentoro {
 void Game::DrawFace() {
   pc_.Randomize();
   const double r = pc_.Rnd();
-  int face = static_cast<int>(std::floor(r * 6)) + 1;
-  if (const std::optional<int> queued = pc_.QueuedFace()) face = *queued;
-  pc_.FaceDrawn(face);
+  const int face = pc_.ThrownFace(static_cast<int>(std::floor(r * 6)) + 1);
   s_.DieValue[static_cast<std::size_t>(s_.DieIndex)] = static_cast<integer>(face);
 }
 

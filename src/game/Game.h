@@ -1,5 +1,5 @@
 // The game: its state and its routines, by the names they have always had. Each routine works
-// on the shared state and reports through it; the machine is reached only through Platform.
+// on the shared state and reports through it; the machine is reached only through Machine.
 #pragma once
 
 #include <functional>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/GameState.h"
-#include "platform/Platform.h"
+#include "platform/Machine.h"
 
 namespace pentoro {
 
@@ -44,7 +44,7 @@ struct TurnMove {
 
 class Game {
  public:
-  explicit Game(Platform& pc) : pc_(pc) {}
+  explicit Game(Machine& pc) : pc_(pc) {}
 
   // Replaces the computer's own choice of moves (not set: the game's strategy, as always).
   void SetPcMoves(std::function<TurnMove(const GameState&)> moves) { pc_moves_ = std::move(moves); }
@@ -61,7 +61,7 @@ class Game {
   std::string DumpState() const { return s_.DumpJson(exited_); }
 
   // ---- start-up and shutdown (game/Startup.cpp)
-  void ProgramEntry();  // never returns: the run ends through Platform::EndProgram
+  void ProgramEntry();  // never returns: the run ends through Machine::EndProgram
   void Restart();
   void SetUpDisplay();
   void ArmKeyTraps();
@@ -236,7 +236,7 @@ class Game {
   // Waits for a key or a click (a click only while the computer is not playing) in HelpKey.
   void HelpPageWait();
 
-  Platform& pc_;
+  Machine& pc_;
   GameState s_;
   std::function<TurnMove(const GameState&)> pc_moves_;
   std::function<void(const GameState&, const TurnMove&)> observer_;

@@ -1,21 +1,19 @@
 // What a front end supplies to the emulated PC: how time passes, where input comes from and
-// where picture and sound go. The window and headless back ends implement it; everything else
-// (key buffer, traps, tone queue, clock ticks, random source) is shared code in Platform.
+// where picture and sound go. The window, terminal, web and headless back ends implement it;
+// everything else (key buffer, traps, tone queue, clock ticks, random source) is shared code
+// in Platform, which calls the back end and hands it the console side of the machine
+// (Console.h) to feed input to and take the picture from.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/RunEnd.h"
+
 namespace pentoro {
 
-class Platform;
-
-// Thrown through the game's routines to end the run (exit through the game, window closed,
-// headless idle or time limit); main catches it, writes the outputs and returns `status`.
-struct RunEnd {
-  int status = 0;
-};
+class Console;
 
 // The platform calls at which input is taken and trapped keys run.
 enum class PollKind { kKeyRead, kClockRead, kPointerRead, kTone };
@@ -30,20 +28,20 @@ class Backend {
   virtual double StartTimeOfDay() = 0;
 
   // Called first in every key read, clock read, pointer-state read and tone: hands pending
-  // input to the platform (Platform::PressKey, Platform::SetPointer) and presents the shown
+  // input to the platform (Console::PressKey, Console::SetPointer) and presents the shown
   // page when it changed. May throw RunEnd.
-  virtual void Pump(Platform& pc, PollKind kind) = 0;
+  virtual void Pump(Console& pc, PollKind kind) = 0;
   // A key read found no key, or a clock read found the same tick as the one before. The back
   // end may sleep until the next input event or until Seconds() reaches `next_tick_seconds`,
   // whichever comes first. `next_tick_seconds` is +infinity for a key read when the game has
   // not read the clock since its last key read that found no key: it waits for input alone,
   // and the back end may sleep until the next input event (or until a frame it still has to
   // present is due), with no wake-up at all in between.
-  virtual void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) = 0;
+  virtual void NothingNew(Console& pc, PollKind kind, double next_tick_seconds) = 0;
   // A key read returned a key.
-  virtual void KeyTaken(Platform& pc) { (void)pc; }
+  virtual void KeyTaken(Console& pc) { (void)pc; }
   // Blocks until Seconds() >= t, still taking input (a tone waiting for the one sounding).
-  virtual void WaitUntil(Platform& pc, double t) = 0;
+  virtual void WaitUntil(Console& pc, double t) = 0;
 
   // A tone starts now. `duration_seconds` is the exact length of `duration_ticks`.
   virtual void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) = 0;
@@ -75,9 +73,7 @@ class Backend {
   virtual bool BlinksTextCursor() const { return true; }
   // `real_seconds` of real time have passed waiting on the command interpreter. May throw
   // RunEnd.
-  virtual void InterpreterWaited(Platform& pc, double real_seconds) {
-    (void)pc, (void)real_seconds;
-  }
+  virtual void InterpreterWaited(Console& pc, double real_seconds) { (void)pc, (void)real_seconds; }
 
   // The exit status of a run ended by the stop signal `signal_number` (StopSignals.h).
   virtual int StopStatus(int signal_number) const { return 128 + signal_number; }
@@ -91,7 +87,7 @@ class Backend {
   // Runs the command interpreter `program` on the back end's own terminal, until it ends:
   // true when it ran, false when it could not be started. nullopt when the back end has no
   // terminal of its own, and the platform runs it on an emulated one shown in text mode.
-  virtual std::optional<bool> RunCommandInterpreterHere(Platform& pc, const std::string& program) {
+  virtual std::optional<bool> RunCommandInterpreterHere(Console& pc, const std::string& program) {
     (void)pc, (void)program;
     return std::nullopt;
   }

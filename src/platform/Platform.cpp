@@ -167,7 +167,6 @@ void Platform::CheckTraps() {
     }
     pending_traps_.erase(pending_traps_.begin() + static_cast<std::ptrdiff_t>(i));
     traps_[n].running = true;
-    ++traps_run_;
     try {
       traps_[n].handler();
     } catch (...) {
@@ -235,6 +234,12 @@ void Platform::Randomize() {
 }
 
 double Platform::Rnd() { return random_.Next(); }
+
+int Platform::ThrownFace(int face) {
+  if (const std::optional<int> queued = backend_.QueuedFace()) face = *queued;
+  if (recorder_) recorder_->FaceDrawn(face);
+  return face;
+}
 
 // ---- speaker
 
@@ -358,8 +363,6 @@ std::unique_ptr<RecordFile> Platform::OpenRecordFileForUpdate(const std::string&
 void Platform::ReportProblem(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
-
-void Platform::EndProgram(int status) { throw RunEnd{status}; }
 
 // ---- recording
 

@@ -96,7 +96,7 @@ void Game::ShowHelp() {
   // cursor and the text colour come back with the board.
   const int cursor_row = pc_.CursorRow();
   const int cursor_column = pc_.CursorColumn();
-  const int text_color = pc_.Display().Foreground();
+  const int text_color = pc_.Foreground();
 
   if (s_.MouseOn == 1) pc_.MouseHide();
   s_.PageOne = 1;  // the shell key and the help button refuse to run meanwhile

@@ -1,6 +1,8 @@
 # The game's code (src/game, src/rules, src/computer, src/screen) reaches the machine only
 # through the platform: it includes C++ standard headers that do no input or output, its own
-# headers and the platform's interface, never SDL, POSIX, C I/O or a back end's headers.
+# headers and the machine's interface (Machine.h and the types its calls take), never SDL,
+# POSIX, C I/O, a back end's headers or the back ends' side of the platform (Platform.h,
+# Console.h, Backend.h).
 #   cmake -DSOURCE_DIR=<root> -P check_layering.cmake     (fails listing each offending line)
 cmake_minimum_required(VERSION 3.20)
 
@@ -24,10 +26,9 @@ foreach(folder game rules computer screen)
         endif()
       elseif(line MATCHES "\"([^\"]+)\"")
         set(header "${CMAKE_MATCH_1}")
-        # Own folders, the pure advisor library, and the platform's interface headers (not a
-        # back end's: window, headless, terminal, web).
+        # Own folders, the pure advisor library, and the machine's interface.
         if(NOT header MATCHES "^(game|rules|computer|screen|advisor)/[^/]+\\.h$"
-           AND NOT header MATCHES "^platform/[^/]+\\.h$")
+           AND NOT header MATCHES "^platform/(Machine|Keys|Framebuffer|RecordFile|RunEnd)\\.h$")
           list(APPEND faults "${name}: ${line}")
         endif()
       else()

@@ -64,9 +64,9 @@ TEST(HeadlessClick, PressedFiftyReleasedFiftyThenTheNextToken) {
 TEST(HeadlessDice, QueuedFacesComeFirst) {
   Headless h("<dice 6 1>x");
   h.pc.InKey();
-  EXPECT_EQ(h.pc.QueuedFace(), 6);
-  EXPECT_EQ(h.pc.QueuedFace(), 1);
-  EXPECT_EQ(h.pc.QueuedFace(), std::nullopt);
+  EXPECT_EQ(h.pc.ThrownFace(3), 6);
+  EXPECT_EQ(h.pc.ThrownFace(3), 1);
+  EXPECT_EQ(h.pc.ThrownFace(3), 3) << "with no face queued the drawn one stands";
 }
 
 TEST(HeadlessSeed, SameSeedSameDraws) {

@@ -189,8 +189,8 @@ TEST(RecorderPlatform, RecordsWhatReachesTheGame) {
   pc.MouseState();
   pc.SetPointer(12, 22, 0);
   pc.MouseState();
-  pc.FaceDrawn(4);
-  pc.FaceDrawn(2);
+  pc.ThrownFace(4);
+  pc.ThrownFace(2);
   clock.now = 2.5;
   pc.SetPointer(50, 60, 1);
   pc.SetPointer(50, 60, 0);
@@ -198,7 +198,7 @@ TEST(RecorderPlatform, RecordsWhatReachesTheGame) {
   pc.MouseState();
   clock.now = 5;
   pc.EndRecording();
-  pc.FaceDrawn(6);  // after the end: not recorded
+  pc.ThrownFace(6);  // after the end: not recorded
   EXPECT_EQ(Contents(path),
             "abcdefghijklmno<wait 1><F2><Alt+Space><dice 4 2><wait 1><click 12 22><wait 0.5>"
             "<click 30 40><wait 2.5>\n");

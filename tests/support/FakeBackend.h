@@ -21,7 +21,7 @@ class FakeBackend : public pentoro::Backend {
   // Typed one at a time, each at the key read that asks first.
   std::vector<pentoro::KeyEvent> keys;
   std::size_t next = 0;
-  std::function<void(pentoro::Platform&, pentoro::PollKind)> on_pump;
+  std::function<void(pentoro::Console&, pentoro::PollKind)> on_pump;
 
   std::vector<pentoro::PollKind> pumps;
   std::vector<double> tone_starts;
@@ -32,15 +32,15 @@ class FakeBackend : public pentoro::Backend {
 
   double Seconds() override { return now; }
   double StartTimeOfDay() override { return start_tod; }
-  void Pump(pentoro::Platform& pc, pentoro::PollKind kind) override {
+  void Pump(pentoro::Console& pc, pentoro::PollKind kind) override {
     pumps.push_back(kind);
     if (kind == pentoro::PollKind::kKeyRead && next < keys.size()) pc.PressKey(keys[next++]);
     if (on_pump) on_pump(pc, kind);
   }
-  void NothingNew(pentoro::Platform&, pentoro::PollKind kind, double next_tick_seconds) override {
+  void NothingNew(pentoro::Console&, pentoro::PollKind kind, double next_tick_seconds) override {
     if (kind == pentoro::PollKind::kKeyRead) key_wait_deadlines.push_back(next_tick_seconds);
   }
-  void WaitUntil(pentoro::Platform&, double t) override { now = std::max(now, t + wait_overshoot); }
+  void WaitUntil(pentoro::Console&, double t) override { now = std::max(now, t + wait_overshoot); }
   void ToneStarted(double, double, double) override { tone_starts.push_back(now); }
   void ToneFollows(double, double, double) override { tones_announced.push_back(now); }
   void InterpreterStarted(const std::string& program) override { started.push_back(program); }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "platform/Console.h"
 #include "platform/ScriptWords.h"
 
 namespace pentoro {
@@ -73,12 +73,12 @@ void HeadlessBackend::CheckLimit() {
   if (ScriptTime() >= options_.max_seconds) throw RunEnd{3};
 }
 
-void HeadlessBackend::Activity(Platform& pc) {
+void HeadlessBackend::Activity(Console& pc) {
   (void)pc;
   if (idle_start_) idle_start_ = ScriptTime();
 }
 
-void HeadlessBackend::Pump(Platform& pc, PollKind kind) {
+void HeadlessBackend::Pump(Console& pc, PollKind kind) {
   CheckLimit();
   if (pc.Display().DrawVersion() != last_draw_version_) {
     last_draw_version_ = pc.Display().DrawVersion();
@@ -125,7 +125,7 @@ void HeadlessBackend::Pump(Platform& pc, PollKind kind) {
   if (kind == PollKind::kClockRead) now_ += 0.001;
 }
 
-void HeadlessBackend::ConsumeSnapshots(Platform& pc) {
+void HeadlessBackend::ConsumeSnapshots(Console& pc) {
   using Kind = ScriptToken::Kind;
   while (next_ < script_.size() && !Blocked()) {
     const ScriptToken& token = script_[next_];
@@ -135,7 +135,7 @@ void HeadlessBackend::ConsumeSnapshots(Platform& pc) {
   }
 }
 
-void HeadlessBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
+void HeadlessBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
   (void)next_tick_seconds;
   if (kind != PollKind::kKeyRead) return;
   ConsumeSnapshots(pc);
@@ -150,9 +150,9 @@ void HeadlessBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_s
   CheckLimit();
 }
 
-void HeadlessBackend::KeyTaken(Platform& pc) { Activity(pc); }
+void HeadlessBackend::KeyTaken(Console& pc) { Activity(pc); }
 
-void HeadlessBackend::WaitUntil(Platform& pc, double t) {
+void HeadlessBackend::WaitUntil(Console& pc, double t) {
   (void)pc;
   if (t > now_) now_ = t;
   CheckLimit();
@@ -178,7 +178,7 @@ std::optional<int> HeadlessBackend::QueuedFace() {
 
 void HeadlessBackend::InterpreterStarted(const std::string& program) { Trace("shell " + program); }
 
-void HeadlessBackend::InterpreterWaited(Platform& pc, double real_seconds) {
+void HeadlessBackend::InterpreterWaited(Console& pc, double real_seconds) {
   (void)pc;
   // The game's clock stands still while a real program runs; the script's waits, --idle and
   // --max-time count the real time spent waiting on it.
@@ -186,7 +186,7 @@ void HeadlessBackend::InterpreterWaited(Platform& pc, double real_seconds) {
   CheckLimit();
 }
 
-void HeadlessBackend::WriteSnapshot(Platform& pc, const ScriptToken& token) {
+void HeadlessBackend::WriteSnapshot(Console& pc, const ScriptToken& token) {
   std::string error;
   bool ok = true;
   switch (token.kind) {
@@ -203,26 +203,26 @@ void HeadlessBackend::WriteSnapshot(Platform& pc, const ScriptToken& token) {
     default:
       break;
   }
-  Output(pc, ok, error);
+  Output(ok, error);
 }
 
-void HeadlessBackend::Output(Platform& pc, bool ok, const std::string& error) {
+void HeadlessBackend::Output(bool ok, const std::string& error) {
   if (ok) return;
-  pc.ReportProblem(error);
+  std::fprintf(stderr, "%s\n", error.c_str());
   output_failed_ = true;
 }
 
-int HeadlessBackend::Finish(Platform& pc, int status) {
+int HeadlessBackend::Finish(Console& pc, int status) {
   std::string error;
   if (!options_.screenshot.empty()) {
     const bool ok = pc.Display().WritePng(options_.screenshot, error);
-    Output(pc, ok, "pentoro: " + error);
+    Output(ok, "pentoro: " + error);
   }
   if (!options_.dump_text.empty())
-    Output(pc, WriteFile(options_.dump_text, pc.Display().TextDump(), error), error);
+    Output(WriteFile(options_.dump_text, pc.Display().TextDump(), error), error);
   if (!options_.dump_state.empty()) {
     const std::string state = state_dumper_ ? state_dumper_() : std::string("{}\n");
-    Output(pc, WriteFile(options_.dump_state, state, error), error);
+    Output(WriteFile(options_.dump_state, state, error), error);
   }
   // The trace's last line names the status the run ends with, which the files written before
   // it decide; the trace itself can only be checked once closed.
@@ -234,8 +234,8 @@ int HeadlessBackend::Finish(Platform& pc, int status) {
     const bool closed = std::fclose(trace_) == 0;
     trace_ = nullptr;
     if (!ok || !closed) {
-      pc.ReportProblem("pentoro: cannot write " + options_.trace + " whole (" +
-                       std::strerror(ok ? errno : write_error) + ")");
+      std::fprintf(stderr, "pentoro: cannot write %s whole (%s)\n", options_.trace.c_str(),
+                   std::strerror(ok ? errno : write_error));
       if (status == 0) status = kOutputFailed;
     }
   }

@@ -34,15 +34,15 @@ class HeadlessBackend : public Backend {
   // Writes every output file of the run and the trace's exit line; returns the run's exit
   // status: `status`, or kOutputFailed where it was 0 and an output file of the run (a
   // snapshot included) could not be written whole.
-  int Finish(Platform& pc, int status);
+  int Finish(Console& pc, int status);
   static constexpr int kOutputFailed = 4;
 
   double Seconds() override { return now_; }
   double StartTimeOfDay() override { return options_.start_time_of_day; }
-  void Pump(Platform& pc, PollKind kind) override;
-  void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
-  void KeyTaken(Platform& pc) override;
-  void WaitUntil(Platform& pc, double t) override;
+  void Pump(Console& pc, PollKind kind) override;
+  void NothingNew(Console& pc, PollKind kind, double next_tick_seconds) override;
+  void KeyTaken(Console& pc) override;
+  void WaitUntil(Console& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void ModeSelected(int mode, int draw_page, int shown_page) override;
   std::optional<int> QueuedFace() override;
@@ -51,7 +51,7 @@ class HeadlessBackend : public Backend {
   void InterpreterStarted(const std::string& program) override;
   // Pictures are taken with the text cursor in its visible half, whatever the virtual time.
   bool BlinksTextCursor() const override { return false; }
-  void InterpreterWaited(Platform& pc, double real_seconds) override;
+  void InterpreterWaited(Console& pc, double real_seconds) override;
 
   // While the command interpreter runs, a key read (which may type the script's next key, and
   // which takes snapshots and counts idle time when it finds none) is made only after the
@@ -65,11 +65,11 @@ class HeadlessBackend : public Backend {
  private:
   void Consume();
   bool Blocked() const;
-  void ConsumeSnapshots(Platform& pc);
-  void WriteSnapshot(Platform& pc, const ScriptToken& token);
-  void Output(Platform& pc, bool ok, const std::string& error);
+  void ConsumeSnapshots(Console& pc);
+  void WriteSnapshot(Console& pc, const ScriptToken& token);
+  void Output(bool ok, const std::string& error);
   void CheckLimit();
-  void Activity(Platform& pc);
+  void Activity(Console& pc);
   void Trace(const std::string& event);
   KeyEvent WithLocks(const KeyEvent& key) const;
 

@@ -16,8 +16,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/Console.h"
 #include "platform/LocalTime.h"
-#include "platform/Platform.h"
 #include "platform/ProcessSession.h"
 #include "platform/terminal/TerminalKeys.h"
 #include "platform/window/SpeakerDevice.h"
@@ -77,7 +77,7 @@ double TerminalBackend::Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void TerminalBackend::Start(Platform& pc) {
+void TerminalBackend::Start(Console& pc) {
   started_ = true;
   session_.Enter();
   // Without a mouse the terminal keeps its own use of it (selecting text).
@@ -136,7 +136,7 @@ void TerminalBackend::CheckEnd() {
   if (const int sig = TerminalSession::EndingSignal()) throw RunEnd{128 + sig};
 }
 
-void TerminalBackend::Pump(Platform& pc, PollKind kind) {
+void TerminalBackend::Pump(Console& pc, PollKind kind) {
   if (!started_) Start(pc);
   CheckEnd();
   TakeInput(pc);
@@ -145,7 +145,7 @@ void TerminalBackend::Pump(Platform& pc, PollKind kind) {
   PresentIfChanged(pc);
 }
 
-void TerminalBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
+void TerminalBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
   PresentIfChanged(pc);
   // The decision at hand is known when the game waits for a key.
   if (kind == PollKind::kKeyRead) UpdateHint();
@@ -164,12 +164,12 @@ void TerminalBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_s
   PresentIfChanged(pc);
 }
 
-void TerminalBackend::KeyTaken(Platform& pc) {
+void TerminalBackend::KeyTaken(Console& pc) {
   (void)pc;
   input_pending_ = true;
 }
 
-void TerminalBackend::WaitUntil(Platform& pc, double t) {
+void TerminalBackend::WaitUntil(Console& pc, double t) {
   for (;;) {
     CheckEnd();
     TakeInput(pc);
@@ -202,13 +202,13 @@ void TerminalBackend::Sleep(double t) {
   if (count == 2 && (fds[1].revents & POLLIN)) session_.Drain();
 }
 
-void TerminalBackend::TakeInput(Platform& pc) {
+void TerminalBackend::TakeInput(Console& pc) {
   for (const KeyEvent& key : typed_ahead_) Deliver(pc, key);
   typed_ahead_.clear();
   ReadInput(&pc);
 }
 
-void TerminalBackend::ReadInput(Platform* pc) {
+void TerminalBackend::ReadInput(Console* pc) {
   pollfd fd = {STDIN_FILENO, POLLIN, 0};
   while (poll(&fd, 1, 0) > 0) {
     if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) break;
@@ -235,7 +235,7 @@ void TerminalBackend::ReadInput(Platform* pc) {
   }
 }
 
-void TerminalBackend::HandleKey(Platform* pc, const TermKeyKey& key) {
+void TerminalBackend::HandleKey(Console* pc, const TermKeyKey& key) {
   if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
     long args[16];
     std::size_t nargs = 16;
@@ -279,7 +279,7 @@ void TerminalBackend::HandleKey(Platform* pc, const TermKeyKey& key) {
     Deliver(*pc, *mapped);
 }
 
-void TerminalBackend::Deliver(Platform& pc, const KeyEvent& key) {
+void TerminalBackend::Deliver(Console& pc, const KeyEvent& key) {
   input_pending_ = true;
   if (key.scan == scan::kF12 && key.text == ExtendedKey(scan::kF12)) {
     hints_on_ = !hints_on_;
@@ -299,7 +299,7 @@ void TerminalBackend::UpdateHint() {
   SetHintText(hint_.empty() ? "hints on" : hint_);
 }
 
-void TerminalBackend::ReportPointer(Platform& pc, bool pointer_read) {
+void TerminalBackend::ReportPointer(Console& pc, bool pointer_read) {
   if (!pointer_known_) return;
   const Framebuffer& fb = pc.Display();
   int x = 0, y = 0;
@@ -349,11 +349,11 @@ void TerminalBackend::WaitForSize() {
   }
 }
 
-bool TerminalBackend::PresentPending(const Platform& pc) const {
+bool TerminalBackend::PresentPending(const Console& pc) const {
   return must_present_ || pc.Display().ShownVersion() != presented_version_;
 }
 
-void TerminalBackend::PresentIfChanged(Platform& pc) {
+void TerminalBackend::PresentIfChanged(Console& pc) {
   if (!started_ || !PresentPending(pc)) return;
   const double now = Seconds();
   if (now < next_present_) return;
@@ -371,7 +371,7 @@ void TerminalBackend::SetHintText(const std::string& text) {
   TerminalSession::Write("\x1b]2;" + title + "\x07");
 }
 
-std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Platform& pc,
+std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
                                                                const std::string& program) {
   if (!started_) Start(pc);
   // The player's own terminal as it was, with what the game printed on its text screen.

@@ -36,12 +36,12 @@ class TerminalBackend final : public Backend {
 
   double Seconds() override;
   double StartTimeOfDay() override { return start_time_of_day_; }
-  void Pump(Platform& pc, PollKind kind) override;
-  void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
-  void KeyTaken(Platform& pc) override;
-  void WaitUntil(Platform& pc, double t) override;
+  void Pump(Console& pc, PollKind kind) override;
+  void NothingNew(Console& pc, PollKind kind, double next_tick_seconds) override;
+  void KeyTaken(Console& pc) override;
+  void WaitUntil(Console& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
-  std::optional<bool> RunCommandInterpreterHere(Platform& pc, const std::string& program) override;
+  std::optional<bool> RunCommandInterpreterHere(Console& pc, const std::string& program) override;
 
   // The advisor's hints: F12 switches them on and off (the game never sees it); while on, the
   // best option stands in the terminal's title.
@@ -53,22 +53,22 @@ class TerminalBackend final : public Backend {
   PictureMode Mode() const { return picture_->Mode(); }
 
  private:
-  void Start(Platform& pc);
+  void Start(Console& pc);
   PictureMode Detect(bool& truecolor);
   void CheckEnd();
-  void TakeInput(Platform& pc);
-  void ReadInput(Platform* pc);
-  void HandleKey(Platform* pc, const TermKeyKey& key);
-  void ReportPointer(Platform& pc, bool pointer_read);
+  void TakeInput(Console& pc);
+  void ReadInput(Console* pc);
+  void HandleKey(Console* pc, const TermKeyKey& key);
+  void ReportPointer(Console& pc, bool pointer_read);
   // The terminal's size, in pixels too when only the cell's size was reported.
   TerminalSize CurrentSize() const;
   void CheckSize();
   void WaitForSize();
-  bool PresentPending(const Platform& pc) const;
-  void PresentIfChanged(Platform& pc);
+  bool PresentPending(const Console& pc) const;
+  void PresentIfChanged(Console& pc);
   // Sleeps until input or a signal arrives or Seconds() reaches `t` (+infinity: no timeout).
   void Sleep(double t);
-  void Deliver(Platform& pc, const KeyEvent& key);
+  void Deliver(Console& pc, const KeyEvent& key);
   // While hints are on, asks the hint source and puts a new hint into the title.
   void UpdateHint();
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/Platform.h"
+#include "platform/Console.h"
 #include "platform/web/Page.h"
 #include "platform/web/WebKeyMap.h"
 #include "platform/window/Letterbox.h"
@@ -44,14 +44,14 @@ WebBackend::~WebBackend() {
 
 double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
 
-void WebBackend::Pump(Platform& pc, PollKind kind) {
+void WebBackend::Pump(Console& pc, PollKind kind) {
   current_ = &pc;
   if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
   PresentIfChanged(pc);
 }
 
-void WebBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
+void WebBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
   current_ = &pc;
   PresentIfChanged(pc);
   // As in the window: one input lets the game answer it before the loop sleeps again.
@@ -65,12 +65,12 @@ void WebBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_second
   PresentIfChanged(pc);
 }
 
-void WebBackend::KeyTaken(Platform& pc) {
+void WebBackend::KeyTaken(Console& pc) {
   (void)pc;
   input_pending_ = true;
 }
 
-void WebBackend::WaitUntil(Platform& pc, double t) {
+void WebBackend::WaitUntil(Console& pc, double t) {
   current_ = &pc;
   for (;;) {
     TakeEvents(pc);
@@ -87,7 +87,7 @@ void WebBackend::ToneStarted(double freq_hz, double duration_ticks, double durat
 
 void WebBackend::PointerVisibility(bool visible) { page::SetPointerVisible(visible); }
 
-double WebBackend::WakeLimit(const Platform& pc) {
+double WebBackend::WakeLimit(const Console& pc) {
   double wake = kForever;
   if (PresentPending(pc)) wake = std::min(wake, next_present_);
   if (speaker_.Active()) wake = std::min(wake, Seconds() + kSpeakerFeedSeconds);
@@ -103,7 +103,7 @@ void WebBackend::SleepUntil(double t) {
   if (remaining > 0) page::Wait(remaining * 1000.0);
 }
 
-void WebBackend::TakeEvents(Platform& pc) {
+void WebBackend::TakeEvents(Console& pc) {
   events_taken_at_ = Seconds();
   if (page::TakeInputNotice()) input_pending_ = true;
   if (page::TakeResized()) must_present_ = true;
@@ -119,7 +119,7 @@ void WebBackend::TakeEvents(Platform& pc) {
   speaker_.Feed();
 }
 
-void WebBackend::ReportPointer(Platform& pc, bool pointer_read) {
+void WebBackend::ReportPointer(Console& pc, bool pointer_read) {
   const page::Pointer pointer = page::ReadPointer(pointer_read);
   if (!pointer.known) return;
   int out_w = 0;
@@ -132,11 +132,11 @@ void WebBackend::ReportPointer(Platform& pc, bool pointer_read) {
   pc.SetPointer(at.x, at.y, pointer.buttons);
 }
 
-bool WebBackend::PresentPending(const Platform& pc) const {
+bool WebBackend::PresentPending(const Console& pc) const {
   return must_present_ || pc.Display().ShownVersion() != presented_version_;
 }
 
-void WebBackend::PresentIfChanged(Platform& pc) {
+void WebBackend::PresentIfChanged(Console& pc) {
   if (!PresentPending(pc)) return;
   const double now = Seconds();
   if (now < next_present_) return;
@@ -172,7 +172,7 @@ void WebBackend::PresentIfChanged(Platform& pc) {
 // it (25 lines of 80 characters, UTF-8).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_shown_text() {
   static std::string text;
-  const pentoro::Platform* pc = pentoro::WebBackend::Current();
+  const pentoro::Console* pc = pentoro::WebBackend::Current();
   text = pc ? pc->Display().TextDump() : std::string();
   return text.c_str();
 }

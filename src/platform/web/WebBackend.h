@@ -21,28 +21,28 @@ class WebBackend final : public Backend {
 
   double Seconds() override;
   double StartTimeOfDay() override { return start_time_of_day_; }
-  void Pump(Platform& pc, PollKind kind) override;
-  void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
-  void KeyTaken(Platform& pc) override;
-  void WaitUntil(Platform& pc, double t) override;
+  void Pump(Console& pc, PollKind kind) override;
+  void NothingNew(Console& pc, PollKind kind, double next_tick_seconds) override;
+  void KeyTaken(Console& pc) override;
+  void WaitUntil(Console& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
 
   // The platform of the running game, for the page's inspection calls; nullptr before the
   // first platform call.
-  static Platform* Current() { return current_; }
+  static Console* Current() { return current_; }
 
  private:
   // Sleeps until Seconds() reaches t (+infinity: until input), or until the next input event.
   void SleepUntil(double t);
-  void TakeEvents(Platform& pc);
-  void ReportPointer(Platform& pc, bool pointer_read);
-  bool PresentPending(const Platform& pc) const;
-  void PresentIfChanged(Platform& pc);
+  void TakeEvents(Console& pc);
+  void ReportPointer(Console& pc, bool pointer_read);
+  bool PresentPending(const Console& pc) const;
+  void PresentIfChanged(Console& pc);
   // The time the next sleep must end by for presenting and feeding the speaker.
-  double WakeLimit(const Platform& pc);
+  double WakeLimit(const Console& pc);
 
-  static inline Platform* current_ = nullptr;
+  static inline Console* current_ = nullptr;
   double start_ms_;
   double start_time_of_day_;
   double events_taken_at_ = -1;

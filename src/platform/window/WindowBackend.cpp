@@ -11,8 +11,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/Console.h"
 #include "platform/LocalTime.h"
-#include "platform/Platform.h"
+#include "platform/Machine.h"
 #include "platform/StopSignals.h"
 #include "platform/window/FrameView.h"
 #include "platform/window/KeyMap.h"
@@ -170,7 +171,7 @@ double WindowBackend::Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void WindowBackend::Pump(Platform& pc, PollKind kind) {
+void WindowBackend::Pump(Console& pc, PollKind kind) {
   // The game polls in tight loops; asking the X server more than once a millisecond only
   // costs system calls.
   if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
@@ -179,7 +180,7 @@ void WindowBackend::Pump(Platform& pc, PollKind kind) {
   if (hints_on_) UpdateHint(false);
 }
 
-void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) {
+void WindowBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
   PresentIfChanged(pc);
   // The game answers input between calls like this one: a key or click that came in after it
   // last looked (a key read found the buffer empty, then a clock read), or a key it has just
@@ -194,8 +195,8 @@ void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_sec
     // that a caller timing its key reads on a clock of its own (the window tests do) never
     // waits long for a read to return. The game waiting for a player is asleep a second in.
     if (std::isinf(wake) && Seconds() - last_event_seconds_ < kWakefulSeconds) {
-      const double tick = std::floor(pc.TimeOfDay() / Platform::kTickSeconds);
-      wake = Seconds() + ((tick + 1) * Platform::kTickSeconds - pc.TimeOfDay());
+      const double tick = std::floor(pc.TimeOfDay() / Machine::kTickSeconds);
+      wake = Seconds() + ((tick + 1) * Machine::kTickSeconds - pc.TimeOfDay());
     }
     if (PresentPending(pc)) wake = std::min(wake, next_present_);
     SleepUntil(pc, wake);
@@ -205,7 +206,7 @@ void WindowBackend::NothingNew(Platform& pc, PollKind kind, double next_tick_sec
   PresentIfChanged(pc);
 }
 
-void WindowBackend::WaitUntil(Platform& pc, double t) {
+void WindowBackend::WaitUntil(Console& pc, double t) {
   // The wait for the tone sounding: the next one is given when it returns, and must come
   // before the device has played this one out to join it, so the last fraction of a
   // millisecond that the event wait cannot time is slept exactly.
@@ -277,7 +278,7 @@ void WindowBackend::EndStopWatch() {
   }
 }
 
-void WindowBackend::SleepUntil(Platform& pc, double t) {
+void WindowBackend::SleepUntil(Console& pc, double t) {
   const double remaining = std::min(t - Seconds(), kLongestSleepSeconds);
   if (remaining <= 0) return;
   const int ms = static_cast<int>(std::ceil(remaining * 1000.0));
@@ -285,13 +286,13 @@ void WindowBackend::SleepUntil(Platform& pc, double t) {
   if (SDL_WaitEventTimeout(&event, ms) == 1) HandleEvent(pc, event);
 }
 
-void WindowBackend::TakeEvents(Platform& pc) {
+void WindowBackend::TakeEvents(Console& pc) {
   events_taken_at_ = Seconds();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(pc, event);
 }
 
-void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
+void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
   last_event_seconds_ = Seconds();
   switch (event.type) {
     case SDL_QUIT:
@@ -354,7 +355,7 @@ void WindowBackend::HandleEvent(Platform& pc, const SDL_Event& event) {
   }
 }
 
-void WindowBackend::HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key) {
+void WindowBackend::HandleKeyDown(Console& pc, const SDL_KeyboardEvent& key) {
   const MappedKey mapped = MapKeyDown(key.keysym);
   switch (mapped.action) {
     case KeyAction::kNone:
@@ -382,14 +383,14 @@ void WindowBackend::HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key) {
   }
 }
 
-void WindowBackend::Deliver(Platform& pc, const KeyEvent& key) {
+void WindowBackend::Deliver(Console& pc, const KeyEvent& key) {
   input_pending_ = true;
-  if (latency_log_ && !pc.WouldTrap(key) && keys_pressed_.size() < Platform::kKeyBufferSize)
+  if (latency_log_ && !pc.WouldTrap(key) && keys_pressed_.size() < Console::kKeyBufferSize)
     keys_pressed_.push_back(Seconds());
   pc.PressKey(key);
 }
 
-void WindowBackend::KeyTaken(Platform& pc) {
+void WindowBackend::KeyTaken(Console& pc) {
   input_pending_ = true;
   if (keys_pressed_.empty()) return;
   keys_taken_.push_back({keys_pressed_.front(), pc.Display().ShownVersion()});
@@ -407,7 +408,7 @@ void WindowBackend::LogLatencies() {
   std::fflush(latency_log_);
 }
 
-void WindowBackend::ReportPointer(Platform& pc, bool pointer_read) {
+void WindowBackend::ReportPointer(Console& pc, bool pointer_read) {
   if (!pointer_known_) return;
   int window_w = 0;
   int window_h = 0;
@@ -425,11 +426,11 @@ void WindowBackend::ReportPointer(Platform& pc, bool pointer_read) {
   if (pointer_read) latched_buttons_ = 0;
 }
 
-bool WindowBackend::PresentPending(const Platform& pc) const {
+bool WindowBackend::PresentPending(const Console& pc) const {
   return must_present_ || pc.Display().ShownVersion() != presented_version_;
 }
 
-void WindowBackend::PresentIfChanged(Platform& pc) {
+void WindowBackend::PresentIfChanged(Console& pc) {
   if (!PresentPending(pc)) return;
   const double now = Seconds();
   if (now < next_present_) return;

@@ -43,10 +43,10 @@ class WindowBackend final : public Backend {
 
   double Seconds() override;
   double StartTimeOfDay() override { return start_time_of_day_; }
-  void Pump(Platform& pc, PollKind kind) override;
-  void NothingNew(Platform& pc, PollKind kind, double next_tick_seconds) override;
-  void KeyTaken(Platform& pc) override;
-  void WaitUntil(Platform& pc, double t) override;
+  void Pump(Console& pc, PollKind kind) override;
+  void NothingNew(Console& pc, PollKind kind, double next_tick_seconds) override;
+  void KeyTaken(Console& pc) override;
+  void WaitUntil(Console& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void ToneFollows(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
@@ -73,17 +73,17 @@ class WindowBackend final : public Backend {
  private:
   WindowBackend();
   bool Start(std::string& reason);
-  void TakeEvents(Platform& pc);
-  void HandleEvent(Platform& pc, const SDL_Event& event);
-  void HandleKeyDown(Platform& pc, const SDL_KeyboardEvent& key);
-  void Deliver(Platform& pc, const KeyEvent& key);
+  void TakeEvents(Console& pc);
+  void HandleEvent(Console& pc, const SDL_Event& event);
+  void HandleKeyDown(Console& pc, const SDL_KeyboardEvent& key);
+  void Deliver(Console& pc, const KeyEvent& key);
   void LogLatencies();
-  void ReportPointer(Platform& pc, bool pointer_read);
-  void PresentIfChanged(Platform& pc);
-  bool PresentPending(const Platform& pc) const;
+  void ReportPointer(Console& pc, bool pointer_read);
+  void PresentIfChanged(Console& pc);
+  bool PresentPending(const Console& pc) const;
   // Sleeps until an event arrives or Seconds() reaches `t` (which may be +infinity), and
   // handles that event.
-  void SleepUntil(Platform& pc, double t);
+  void SleepUntil(Console& pc, double t);
   void ToggleFullScreen();
   void ToggleHints();
   // While hints are on, asks the hint source (at most every kHintPollSeconds) and puts a new
