@@ -282,21 +282,14 @@ void TerminalBackend::HandleKey(Console* pc, const TermKeyKey& key) {
 void TerminalBackend::Deliver(Console& pc, const KeyEvent& key) {
   input_pending_ = true;
   if (key.scan == scan::kF12 && key.text == ExtendedKey(scan::kF12)) {
-    hints_on_ = !hints_on_;
-    hint_.clear();
-    SetHintText(hints_on_ ? "hints on" : "");
-    UpdateHint();
+    SetHintText(hints_.Toggle(Seconds()));
     return;
   }
   pc.PressKey(key);
 }
 
 void TerminalBackend::UpdateHint() {
-  if (!hints_on_) return;
-  const std::string hint = hint_source_ ? hint_source_() : "";
-  if (hint == hint_) return;
-  hint_ = hint;
-  SetHintText(hint_.empty() ? "hints on" : hint_);
+  if (const std::optional<std::string> text = hints_.Poll(Seconds())) SetHintText(*text);
 }
 
 void TerminalBackend::ReportPointer(Console& pc, bool pointer_read) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/HintFeed.h"
 #include "platform/Keys.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/terminal/TerminalLayout.h"
@@ -46,7 +47,7 @@ class TerminalBackend final : public Backend {
   // The advisor's hints: F12 switches them on and off (the game never sees it); while on, the
   // best option stands in the terminal's title.
   void SetHintSource(std::function<std::string()> source) override {
-    hint_source_ = std::move(source);
+    hints_.SetSource(std::move(source));
   }
   // A line of text shown outside the picture, in the terminal's title (empty: the title alone).
   void SetHintText(const std::string& text);
@@ -86,9 +87,7 @@ class TerminalBackend final : public Backend {
   std::string out_;
   std::vector<KeyEvent> typed_ahead_;
 
-  std::function<std::string()> hint_source_;
-  bool hints_on_ = false;
-  std::string hint_;  // the hint in the title
+  HintFeed hints_{0};  // asked at every key read
 
   // Presentation
   std::uint64_t presented_version_ = 0;

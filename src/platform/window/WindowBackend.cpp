@@ -177,7 +177,7 @@ void WindowBackend::Pump(Console& pc, PollKind kind) {
   if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
   PresentIfChanged(pc);
-  if (hints_on_) UpdateHint(false);
+  if (hints_.On()) UpdateHint();
 }
 
 void WindowBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
@@ -477,24 +477,19 @@ void WindowBackend::ToggleFullScreen() {
 }
 
 void WindowBackend::ToggleHints() {
-  hints_on_ = !hints_on_;
-  hint_.clear();
-  UpdateHint(true);
-  if (!hints_on_) SDL_SetWindowTitle(window_, kTitle);
-}
-
-void WindowBackend::UpdateHint(bool now) {
-  if (!hints_on_ || (!now && Seconds() - hint_asked_at_ < kHintPollSeconds)) return;
-  hint_asked_at_ = Seconds();
-  const std::string hint = hint_source_ ? hint_source_() : "";
-  if (!now && hint == hint_) return;
-  hint_ = hint;
+  hint_text_ = hints_.Toggle(Seconds());
   SDL_SetWindowTitle(window_, Title().c_str());
 }
 
+void WindowBackend::UpdateHint() {
+  if (const std::optional<std::string> text = hints_.Poll(Seconds())) {
+    hint_text_ = *text;
+    SDL_SetWindowTitle(window_, Title().c_str());
+  }
+}
+
 std::string WindowBackend::Title() const {
-  if (!hints_on_) return kTitle;
-  return std::string(kTitle) + " - " + (hint_.empty() ? "hints on" : hint_);
+  return hint_text_.empty() ? kTitle : std::string(kTitle) + " - " + hint_text_;
 }
 
 }  // namespace pentoro

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/HintFeed.h"
 #include "platform/Keys.h"
 #include "platform/window/WindowPlacement.h"
 
@@ -56,7 +57,7 @@ class WindowBackend final : public Backend {
     return 0;
   }
   void SetHintSource(std::function<std::string()> source) override {
-    hint_source_ = std::move(source);
+    hints_.SetSource(std::move(source));
   }
   // The title shown: kTitle, with the hint after it while hints are on.
   std::string Title() const;
@@ -88,7 +89,7 @@ class WindowBackend final : public Backend {
   void ToggleHints();
   // While hints are on, asks the hint source (at most every kHintPollSeconds) and puts a new
   // hint into the title.
-  void UpdateHint(bool now);
+  void UpdateHint();
   void NoteWindowedSize();
   void SavePlacement();
   // A stop signal (StopSignals.h) must end an event wait that has no deadline: a thread that
@@ -143,10 +144,8 @@ class WindowBackend final : public Backend {
 
   // The advisor's hints (F12), in the title.
   static constexpr double kHintPollSeconds = 0.1;
-  std::function<std::string()> hint_source_;
-  bool hints_on_ = false;
-  std::string hint_;
-  double hint_asked_at_ = -1;
+  HintFeed hints_{kHintPollSeconds};
+  std::string hint_text_;  // what stands after the title: "" while hints are off
 };
 
 }  // namespace pentoro
