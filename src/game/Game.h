@@ -112,16 +112,16 @@ class Game {
   void FullHousePlan();
   void PickRemark();
 
-  // ---- score card (rules/ScoreCard.cpp, rules/CardDrawing.cpp, rules/HighScores.cpp)
+  // ---- score card (rules/ScoreCard.cpp, screen/CardValues.cpp, rules/HighScores.cpp)
   void UpdateTotals();
-  void DrawBoardPanels();
   void DrawCardValues();
-  void ClearMessageField();
   void LoadHighScores();
 
   // ---- board and dice (screen/Board.cpp, screen/DiceGraphics.cpp)
   void DrawBoard();
+  void DrawBoardPanels();
   void DrawTitlePanel();
+  void ClearMessageField();
   void SetTextColor(single color);
   void DrawDieBody();
   void DrawDieBlank();

@@ -1,4 +1,4 @@
-// DrawBoardPanels, DrawCardValues and ClearMessageField: the card's boxes and values.
+// DrawCardValues: the score card's labels and the values of the player whose turn it is.
 #include "game/Game.h"
 
 namespace pentoro {
@@ -36,28 +36,7 @@ constexpr CardLine kCardLines[] = {
     {card::GrandTotal, 14, 46, nullptr, " Grand total    ", 14, 67},
 };
 
-struct Panel {
-  double x1, y1, x2, y2;
-};
-
 }  // namespace
-
-void Game::DrawBoardPanels() {
-  Box(1, 220, 639, 310, s_.FillGrey);
-  Box(1, 1, 639, 220, s_.FillDark);
-  Box(1, 300, 639, 319, s_.FillDark);
-  Box(1, 297, 639, 303, s_.FillBlue);
-  Box(1, 218, 639, 222, s_.FillBlue);
-  Box(1, 1, 6, 319, s_.FillBlue);
-  Box(633, 1, 639, 319, s_.FillBlue);
-  Box(1, 1, 639, 6, s_.FillBlue);
-  constexpr Panel kCardPanels[] = {
-      {36, 25, 140, 156},   {164, 25, 212, 156},  {356, 25, 491, 129},  {524, 25, 572, 129},
-      {356, 138, 491, 169}, {524, 138, 572, 169}, {356, 179, 491, 197}, {524, 179, 572, 197},
-  };
-  for (const Panel& p : kCardPanels) Box(p.x1, p.y1, p.x2, p.y2, s_.FillCyan);
-  for (int k = 0; k <= 6; ++k) Box(28 + 80 * k, 292, 82 + 80 * k, 310, s_.FillGreen);
-}
 
 void Game::DrawCardValues() {
   if (s_.PlayerCount == 0) {
@@ -97,26 +76,6 @@ void Game::DrawCardValues() {
   SetTextColor(15);
   PrintAt(14, 67, s_.TurnCard[card::GrandTotal], true);
   SetTextColor(2);
-}
-
-void Game::ClearMessageField() {
-  if (s_.BannerUp == 1) {
-    Box(5, 13, 634, 27, s_.FillDark);
-    Box(36, 25, 140, 27, s_.FillCyan);
-    Box(164, 25, 212, 27, s_.FillCyan);
-    Box(356, 25, 491, 27, s_.FillCyan);
-    Box(524, 25, 572, 27, s_.FillCyan);
-    Box(213, 25, 355, 31, s_.FillDark);
-    Box(1, 1, 6, 50, s_.FillBlue);
-    Box(633, 1, 639, 50, s_.FillBlue);
-    Box(209, 13, 348, 16, s_.FillBlue);
-  } else {
-    Box(220, 13, 340, 29, s_.FillDark);
-    Box(220, 13, 340, 16, s_.FillBlue);
-  }
-  if (s_.MessagesOn == 1 &&
-      s_.ScoreCard[static_cast<std::size_t>(s_.CurrentPlayer)][card::Name] == PcName)
-    Box(220, 82, 340, 99, s_.FillDark);
 }
 
 }  // namespace pentoro
