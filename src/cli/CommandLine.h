@@ -1,5 +1,5 @@
-// CommandLine: the command line's flags one at a time, each as --flag=value or --flag value,
-// and the usage error that a bad flag ends the run with.
+// CommandLine: the command line's flags one at a time, as --flag=value or --flag value.
+// A bad flag is a usage error (UsageError): one line on standard error and exit status 2.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,6 @@
-// CommandInterpreter: the command interpreter of the emulated PC, a real program on a
-// pseudo-terminal of 80x25 cells whose TerminalScreen shows it. POSIX stays inside
-// CommandInterpreter.cpp (and ProcessSession).
+// CommandInterpreter: the emulated PC's command interpreter, a real program on a terminal.
+// The terminal is a pseudo-terminal of 80x25 cells, shown by the interpreter's TerminalScreen.
+// POSIX stays inside CommandInterpreter.cpp (and ProcessSession).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,4 @@
-// TerminalScreen: the terminal's screen in libvterm, its cells as text mode shows them, and the
-// keys as the bytes a terminal sends.
+// TerminalScreen: the screen in libvterm, its cells as text mode shows them, keys as bytes.
 #include "platform/TerminalScreen.h"
 
 #include <vterm.h>

@@ -1,6 +1,6 @@
-// TerminalScreen: an 80x25 terminal screen kept by libvterm, shown in text mode 0, which turns
-// the emulated keyboard's keys into the bytes a terminal sends. libvterm stays inside
-// TerminalScreen.cpp.
+// TerminalScreen: the command interpreter's 80x25 terminal screen, kept by libvterm.
+// It is shown in text mode 0 and turns the emulated keyboard's keys into the bytes a terminal
+// sends. libvterm stays inside TerminalScreen.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// A web page has no libvterm: these stand in for platform/TerminalScreen.cpp, whose screen only
-// a running command interpreter would fill (and on a page none ever starts).
+// A web page has no libvterm: these stand in for platform/TerminalScreen.cpp.
+// Only a running command interpreter would fill the screen, and on a page none ever starts.
 #include "platform/TerminalScreen.h"
 
 namespace pentoro {
