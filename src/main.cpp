@@ -16,6 +16,7 @@
 
 #include "advisor/TableCache.h"
 #include "cli/AdvisorCommands.h"
+#include "cli/CommandLine.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
@@ -29,7 +30,6 @@ namespace {
 
 using namespace pentoro;
 
-constexpr int kUsageError = 2;
 // The longest virtual run --max-time and --idle may ask for (about 11.6 days; a run at the
 // default limit of 100000 s takes seconds of real time).
 constexpr double kMaxRunSeconds = 1e6;
@@ -68,11 +68,6 @@ struct Options {
   HeadlessOptions headless_options;
 };
 
-[[noreturn]] void UsageError(const std::string& message) {
-  std::fprintf(stderr, "pentoro: %s (see pentoro --help)\n", message.c_str());
-  std::exit(kUsageError);
-}
-
 // A value as an error message shows it.
 std::string Shown(const std::string& value) { return "'" + QuotedExcerpt(value) + "'"; }
 
@@ -92,41 +87,29 @@ Options ParseFlags(int argc, char** argv) {
   Options o;
   bool headless_only_given = false;
   std::string headless_flag;
-  for (int i = 1; i < argc; ++i) {
-    std::string flag = argv[i];
-    std::optional<std::string> inline_value;
-    if (const auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inline_value = flag.substr(eq + 1);
-      flag = flag.substr(0, eq);
-    }
-    auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= argc) UsageError("flag " + flag + " needs a value");
-      return argv[++i];
-    };
+  for (CommandLine args(argc, argv); args.Next();) {
+    const std::string& flag = args.Flag();
+    const std::optional<std::string>& inline_value = args.InlineValue();
     // Seconds from `low` up to `high` (`high` itself only when `high_included`).
     auto seconds = [&](double low, double high, bool high_included, const char* range) {
-      const std::string v = value();
+      const std::string v = args.Value();
       double s = 0;
       if (!ParseDecimal(v, s) || s < low || s > high || (s == high && !high_included))
         UsageError("flag " + flag + ": bad number of seconds " + Shown(v) + " (a decimal number " +
                    range + ")");
       return s;
     };
-    auto no_value = [&] {
-      if (inline_value) UsageError("flag " + flag + " takes no value");
-    };
     if (flag == "--help") {
-      no_value();
+      args.NoValue();
       std::fputs(kUsage, stdout);
       std::fputs(AdvisorUsage(), stdout);
       std::exit(0);
     } else if (flag == "--version") {
-      no_value();
+      args.NoValue();
       std::printf("pentoro %s\n", PENTORO_VERSION);
       std::exit(0);
     } else if (flag == "--headless") {
-      no_value();
+      args.NoValue();
       o.headless = true;
     } else if (flag == "--terminal") {
       // The terminal front end; its mode only as --terminal=MODE, so that a plain --terminal
@@ -142,14 +125,14 @@ Options ParseFlags(int argc, char** argv) {
       o.terminal = terminal;
     } else if (flag == "--keys") {
       if (o.keys || o.script_file) UsageError("flag " + flag + ": only one input script");
-      o.keys = value();
+      o.keys = args.Value();
       headless_only_given = true, headless_flag = flag;
     } else if (flag == "--script") {
       if (o.keys || o.script_file) UsageError("flag " + flag + ": only one input script");
-      o.script_file = value();
+      o.script_file = args.Value();
       headless_only_given = true, headless_flag = flag;
     } else if (flag == "--seed") {
-      const std::string v = value();
+      const std::string v = args.Value();
       std::uint64_t seed = 0;
       auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
       if (v.empty() || ec != std::errc() || ptr != v.data() + v.size())
@@ -159,11 +142,11 @@ Options ParseFlags(int argc, char** argv) {
       o.headless_options.start_time_of_day = seconds(0, 86400, false, "below 86400");
       headless_only_given = true, headless_flag = flag;
     } else if (flag == "--date") {
-      const std::string v = value();
+      const std::string v = args.Value();
       if (!ValidDate(v)) UsageError("flag --date: bad date " + Shown(v) + " (MM-DD-YYYY)");
       o.machine.date = v;
     } else if (flag == "--adapter") {
-      const std::string v = value();
+      const std::string v = args.Value();
       if (v == "ega")
         o.machine.adapter = Adapter::kEga;
       else if (v == "cga")
@@ -173,11 +156,11 @@ Options ParseFlags(int argc, char** argv) {
       else
         UsageError("flag --adapter: unknown adapter " + Shown(v) + " (ega, cga or mda)");
     } else if (flag == "--no-mouse") {
-      no_value();
+      args.NoValue();
       o.machine.mouse = false;
     } else if (flag == "--screenshot" || flag == "--dump-text" || flag == "--dump-state" ||
                flag == "--trace") {
-      const std::string v = value();
+      const std::string v = args.Value();
       if (v.empty()) UsageError("flag " + flag + " needs a file name");
       (flag == "--screenshot"   ? o.headless_options.screenshot
        : flag == "--dump-text"  ? o.headless_options.dump_text
@@ -185,7 +168,7 @@ Options ParseFlags(int argc, char** argv) {
                                 : o.headless_options.trace) = v;
       headless_only_given = true, headless_flag = flag;
     } else if (flag == "--record") {
-      const std::string v = value();
+      const std::string v = args.Value();
       if (v.empty()) UsageError("flag --record needs a file name");
       o.record = v;
     } else if (flag == "--idle") {

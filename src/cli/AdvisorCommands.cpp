@@ -1,10 +1,10 @@
-// The advisor's flags and the commands --optimum, --advise and --pc-strategy.
+// The advisor's flags, its commands --optimum and --advise (--analyse is in Analyse.cpp), and
+// its view of a game: the decision at hand, the hints and the computer's optimal moves.
 #include "cli/AdvisorCommands.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -12,19 +12,13 @@
 
 #include "advisor/TableCache.h"
 #include "cli/Analyse.h"
+#include "cli/CommandLine.h"
 
 namespace pentoro {
 
 namespace {
 
 using namespace advisor;
-
-constexpr int kUsageError = 2;
-
-[[noreturn]] void AdvisorUsageError(const std::string& message) {
-  std::fprintf(stderr, "pentoro: %s (see pentoro --help)\n", message.c_str());
-  std::exit(kUsageError);
-}
 
 std::string Trimmed(const std::string& name) {
   const auto end = name.find_last_not_of(' ');
@@ -155,7 +149,7 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
   int kept = 1;
   auto command = [&](AdvisorFlags::Command c, const std::string& flag) {
     if (f.command != AdvisorFlags::Command::kNone)
-      AdvisorUsageError("flag " + flag + ": only one of --optimum, --advise and --analyse");
+      UsageError("flag " + flag + ": only one of --optimum, --advise and --analyse");
     f.command = c;
   };
   bool pc_strategy_given = false;
@@ -163,71 +157,55 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
   bool analysing = false;
   for (int i = 1; i < argc; ++i)
     analysing = analysing || std::string(argv[i]).rfind("--analyse", 0) == 0;
-  for (int i = 1; i < argc; ++i) {
-    std::string flag = argv[i];
-    std::optional<std::string> inline_value;
-    if (const auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inline_value = flag.substr(eq + 1);
-      flag = flag.substr(0, eq);
-    }
-    auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= argc) AdvisorUsageError("flag " + flag + " needs a value");
-      return argv[++i];
-    };
-    auto no_value = [&] {
-      if (inline_value) AdvisorUsageError("flag " + flag + " takes no value");
-    };
+  for (CommandLine args(argc, argv); args.Next();) {
+    const std::string& flag = args.Flag();
     if (flag == "--optimum") {
-      no_value();
+      args.NoValue();
       command(AdvisorFlags::Command::kOptimum, flag);
     } else if (flag == "--advise" || flag == "--analyse") {
       command(flag == "--advise" ? AdvisorFlags::Command::kAdvise : AdvisorFlags::Command::kAnalyse,
               flag);
-      f.file = value();
-      if (f.file.empty()) AdvisorUsageError("flag " + flag + " needs a file name");
+      f.file = args.Value();
+      if (f.file.empty()) UsageError("flag " + flag + " needs a file name");
     } else if (flag == "--standard-rules") {
-      no_value();
+      args.NoValue();
       f.standard_rules = true;
     } else if (flag == "--no-undo") {
-      no_value();
+      args.NoValue();
       f.no_undo = true;
     } else if (flag == "--json") {
-      no_value();
+      args.NoValue();
       f.json = true;
     } else if (flag == "--pc-strategy") {
-      const std::string v = value();
+      const std::string v = args.Value();
       if (v != "optimal" && v != "game")
-        AdvisorUsageError("flag --pc-strategy: unknown strategy '" + v + "' (game or optimal)");
+        UsageError("flag --pc-strategy: unknown strategy '" + v + "' (game or optimal)");
       f.pc_optimal = v == "optimal";
       pc_strategy_given = true;
     } else if (analysing && flag == "--adapter") {
-      const std::string v = value();
+      const std::string v = args.Value();
       if (v != "ega" && v != "cga")
-        AdvisorUsageError("flag --adapter: the recording replays on ega or cga, not '" + v + "'");
+        UsageError("flag --adapter: the recording replays on ega or cga, not '" + v + "'");
       f.cga = v == "cga";
     } else if (analysing && flag == "--no-mouse") {
-      no_value();
+      args.NoValue();
       f.no_mouse = true;
     } else {
-      argv[kept++] = argv[i];
-      continue;
+      argv[kept++] = args.Argument();
     }
   }
   argv[kept] = nullptr;
   const int rest = kept;
   using C = AdvisorFlags::Command;
   if ((f.standard_rules || f.no_undo) && f.command != C::kOptimum)
-    AdvisorUsageError(std::string("flag ") + (f.standard_rules ? "--standard-rules" : "--no-undo") +
-                      " needs --optimum");
-  if (f.standard_rules && f.no_undo)
-    AdvisorUsageError("flag --no-undo: the standard rules have no undo");
-  if (f.json && f.command != C::kAdvise) AdvisorUsageError("flag --json needs --advise");
+    UsageError(std::string("flag ") + (f.standard_rules ? "--standard-rules" : "--no-undo") +
+               " needs --optimum");
+  if (f.standard_rules && f.no_undo) UsageError("flag --no-undo: the standard rules have no undo");
+  if (f.json && f.command != C::kAdvise) UsageError("flag --json needs --advise");
   if (f.command != C::kNone && f.command != C::kAnalyse && pc_strategy_given)
-    AdvisorUsageError("flag --pc-strategy is for playing, not for the advisor's commands");
+    UsageError("flag --pc-strategy is for playing, not for the advisor's commands");
   if (f.command != C::kNone && rest > 1)
-    AdvisorUsageError(std::string("flag ") + argv[1] +
-                      " cannot be used with the advisor's commands");
+    UsageError(std::string("flag ") + argv[1] + " cannot be used with the advisor's commands");
   argc = rest;
   return f;
 }

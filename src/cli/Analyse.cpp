@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "advisor/TableCache.h"
+#include "cli/CommandLine.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -22,7 +23,6 @@ namespace {
 
 using namespace advisor;
 
-constexpr int kUsageError = 2;
 constexpr int kDiverged = 5;
 // Options whose values differ by less than this are equally good (the table is in floats).
 constexpr double kTie = 0.0001;

@@ -89,8 +89,8 @@ class Game {
   void AnnounceWinner();
   void AskSamePlayers();
 
-  // ---- scoring (rules/Scoring.cpp), score entry and its undo (rules/ScoreEntry.cpp), high
-  // scores (rules/HighScores.cpp)
+  // ---- scoring (rules/Scoring.cpp), score entry and its undo (rules/ScoreEntry.cpp), the high
+  // scores (rules/HighScoreTables.cpp) and their New High line (screen/HighScoreList.cpp)
   void CountUpperFace();
   void ScoreThreeOfAKind();
   void ScoreFourOfAKind();
@@ -112,7 +112,7 @@ class Game {
   void FullHousePlan();
   void PickRemark();
 
-  // ---- score card (rules/ScoreCard.cpp, screen/CardValues.cpp, rules/HighScores.cpp)
+  // ---- score card (rules/ScoreCard.cpp, screen/CardValues.cpp, rules/HighScoreFile.cpp)
   void UpdateTotals();
   void DrawCardValues();
   void LoadHighScores();
@@ -128,8 +128,8 @@ class Game {
   void DrawDie();
   void ShowRoll();
   void BlankAllDice();
-  void ShowBanner();  // screen/Banner.cpp
-  void RedrawBoard();
+  void ShowBanner();   // screen/Banner.cpp
+  void RedrawBoard();  // screen/RedrawBoard.cpp
 
   // ---- key trap handlers (screen/)
   void ShowHelp();
@@ -140,7 +140,7 @@ class Game {
   void DosShell();  // screen/Shell.cpp
   void RunCommandInterpreter();
 
-  // ---- helpers shared by the routines (screen/Drawing.cpp, game/Pause.cpp)
+  // ---- helpers shared by the routines (screen/Drawing.cpp, game/Pause.cpp, rules/Scoring.cpp)
   // A filled box in board space: y values are scaled by YScale (in double, handed on as a
   // single), x never.
   void Box(double x1, double y1, double x2, double y2, single color);
@@ -186,7 +186,8 @@ class Game {
   enum class EndChoice { kNone, kSamePlayers, kNewPlayers };
   EndChoice end_choice_ = EndChoice::kNone;
 
-  // ---- end of game helpers (game/EndOfGame.cpp, rules/HighScores.cpp)
+  // ---- end of game helpers (game/EndOfGame.cpp, rules/HighScoreTables.cpp,
+  // screen/HighScoreList.cpp, rules/HighScoreFile.cpp)
   void FindLeader();          // BestTotal, TieTotal and WinnerName from the grand totals
   void WaitForAgainAnswer();  // AgainAnswer := the next key, or "Y" for a click
   void EnterTopScore(const text& name, const text& total);
@@ -216,7 +217,7 @@ class Game {
   void PcFaceEvaluation();  // FaceCount, UpperFull, KindsDone, BestFace, BestCount
   bool PcThirdRoll();       // the choice among the upper rows, Chance and a zero Pentoro
   void PcSacrifice();       // Chance, else a zero in a lower row, else the first upper row
-  // One step of the computer's turn by the moves of pc_moves_ (computer/TurnMoves.cpp).
+  // One step of the computer's turn by the moves of pc_moves_ (computer/PcMoves.cpp).
   void TurnMovesStep();
   void PcScoreRow(int row);
   // The common actions of the steps.

@@ -1,6 +1,7 @@
 // A web page has no command interpreter to run: starting one always fails, so the game takes
 // its own failure path ("Cannot load command.com, hit any key....") and goes on. This file
-// stands in for the pseudo-terminal and libvterm code of platform/CommandInterpreter.cpp.
+// stands in for the pseudo-terminal code of platform/CommandInterpreter.cpp and
+// platform/ProcessSession.cpp (WebTerminalScreen.cpp for the screen).
 #include "platform/CommandInterpreter.h"
 #include "platform/ProcessSession.h"
 
@@ -12,10 +13,6 @@ std::string ChooseCommandInterpreter(const char* comspec, const char* shell) {
 }
 
 std::string ChooseCommandInterpreter() { return ChooseCommandInterpreter(nullptr, nullptr); }
-
-TerminalScreen::~TerminalScreen() = default;
-void TerminalScreen::Seed(std::string_view, int, int) {}
-void TerminalScreen::Draw(Framebuffer&) {}
 
 std::unique_ptr<CommandInterpreter> CommandInterpreter::Start(const std::string& program,
                                                               std::string& error) {

@@ -1,14 +1,14 @@
-// The high-score file "pentoro.cnf" and its two tables: the ten best games (records 1 to 10)
-// and the games, sums and averages of up to nine players (records 11 to 19; their averages
-// live in the tails of records 1 to 9). Record 20 is read and never written.
+// UpdateHighScores, EnterTopScore and EnterPlayerStats: a finished game enters the high scores.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "game/Game.h"
 
 namespace pentoro {
+
+// The two tables: the ten best games (records 1 to 10) and the games, sums and averages of up
+// to nine players (records 11 to 19; their averages live in the tails of records 1 to 9).
 
 namespace {
 
@@ -44,23 +44,6 @@ std::int64_t FloorDivide(std::int64_t sum, std::int64_t games) {
 }
 
 }  // namespace
-
-void Game::LoadHighScores() {
-  auto file = pc_.OpenRecordFile("pentoro.cnf", 40, 20);
-  ReadHighScores(*file);
-  file->Close();
-  tables_unsaved_ = false;
-}
-
-void Game::ReadHighScores(const RecordFile& file) {
-  for (s_.RecordNumber = 1; s_.RecordNumber <= 20; s_.RecordNumber = s_.RecordNumber + 1) {
-    const auto n = static_cast<std::size_t>(s_.RecordNumber);
-    s_.RecordBuffer = file.Get(static_cast<int>(n));
-    s_.RecordText = s_.RecordBuffer;
-    s_.HighScoreName[n] = s_.RecordText.substr(0, 30);
-    s_.HighScoreTail[n] = s_.RecordText.substr(30, 10);
-  }
-}
 
 void Game::UpdateHighScores() {
   // The file is held from a fresh read to the write: games that end together in one directory
@@ -119,70 +102,6 @@ void Game::EnterPlayerStats(const text& name, const text& total) {
     }
   }
   // Nine other names hold the table: this player's games are not counted.
-}
-
-void Game::DrawHighScoreList() {
-  pc_.Cls();
-  Box(1, 1, 639, 319, s_.FillDark);
-  Box(28, 109, 317, 242, s_.FillGreen);
-  Box(331, 109, 620, 242, s_.FillGreen);
-  Box(33, 112, 312, 238, s_.FillBlack);
-  Box(336, 112, 615, 238, s_.FillBlack);
-  Box(25, 80, 623, 101, s_.FillWhite);
-  Box(228, 40, 394, 57, s_.FillCyan);
-  SetTextColor(11);
-  PrintAt(4, 30, "Play again (Y or N)?");
-  SetTextColor(15);
-  PrintAt(7, 5, "     Games    Player   Average     ");
-  PrintAt(7, 43, "         HIGH SCORE LIST           ");
-  SetTextColor(2);
-  // Only nine lines of each table fit; the tenth best game is kept but not shown.
-  for (std::size_t k = 1; k <= 9; ++k) {
-    const int row = static_cast<int>(k) + 8;
-    text& average = s_.HighScoreTail[k];
-    if (average.size() < 8) average = PadRight(average, 10);
-    PrintAt(row, 5, s_.HighScoreName[k + 10].substr(0, 20) + "     " + average);
-    const bool is_new = s_.HighScoreNew[k] == 1;
-    if (is_new) SetTextColor(15);
-    PrintAt(row, 43, NumberText(static_cast<double>(k)) + " ");
-    PrintAt(row, 47, s_.HighScoreName[k] + " ");
-    if (is_new) {
-      SetTextColor(s_.ListTextColor);
-      s_.HighScoreNew[k] = 0;
-    }
-  }
-}
-
-void Game::WriteHighScores(RecordFile& file) {
-  for (int n = 1; n <= 19; ++n) {
-    const auto i = static_cast<std::size_t>(n);
-    file.Put(n, PadRight(s_.HighScoreName[i] + s_.HighScoreTail[i], 40));
-  }
-  // The game goes on without the file: the tables stay in memory for this run.
-  tables_unsaved_ = !file.Close();
-  const std::string problem = tables_unsaved_ ? file.Error() : "";
-  if (!problem.empty() && problem != write_problem_) pc_.ReportProblem("pentoro: " + problem);
-  write_problem_ = problem;
-}
-
-void Game::ShowNewHigh() {
-  Box(244, 278, 378, 295, s_.FillCyan);
-  s_.TrimmedName = TrimRight(s_.WinnerName);
-  const double length = static_cast<double>(s_.TrimmedName.size());
-  const auto pad = static_cast<std::size_t>(std::max(0.0, std::nearbyint(8 - (length + 9) / 2)));
-  const text line = PadRight(text(pad, ' ') + "New High " + s_.TrimmedName, 16);
-  // Seven flashes, each with a tone a step lower: 1568 Hz down to 978 Hz.
-  for (single freq = 1568; freq > 880; freq -= 98.29f) {
-    SetTextColor(11);
-    PrintAt(21, 32, line);
-    Pause(0.2);
-    SetTextColor(4);
-    PrintAt(21, 32, line);
-    Pause(0.2);
-    if (s_.SoundOn == 1) pc_.Sound(std::nearbyint(freq), 9);
-  }
-  SetTextColor(11);
-  PrintAt(21, 32, line);
 }
 
 }  // namespace pentoro
