@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "framebuffer_fixture.h"
+#include "key_events.h"
 #include "platform/Platform.h"
 #include "platform/Recorder.h"
 #include "platform/headless/Script.h"
@@ -27,7 +28,7 @@ std::string Contents(const std::string& path) {
   return text.str();
 }
 
-KeyEvent Key(const std::string& text, int flags = 0) { return KeyEvent{text, 0, flags}; }
+using testing::Key;
 
 TEST(RecorderTokens, EveryTokenTypesTheKeyItWasWrittenFor) {
   std::vector<std::string> texts;
