@@ -20,6 +20,10 @@ enum class PollKind { kKeyRead, kClockRead, kPointerRead, kTone };
 
 class Backend {
  public:
+  Backend() = default;
+  // A back end owns its window, terminal, page or files: one of each, never copied.
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
   virtual ~Backend() = default;
 
   // Seconds since the run started (real or virtual); never goes backwards.
