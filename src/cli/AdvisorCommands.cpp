@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -98,7 +99,10 @@ int AdviseCommand(const AdvisorFlags& f) {
   }
   std::ostringstream contents;
   contents << in.rdbuf();
-  GameState s;
+  // On the heap: clang 14's front end crashes on a GameState variable of automatic or static
+  // storage (the game itself only holds one as a member).
+  const auto state = std::make_unique<GameState>();
+  GameState& s = *state;
   std::string why;
   std::optional<TurnPosition> turn;
   if (StateFromDump(contents.str(), s, why)) turn = TurnFromState(s, why);
