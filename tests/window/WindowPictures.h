@@ -9,6 +9,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "X11Session.h"
 #include "platform/window/Letterbox.h"
@@ -56,6 +58,25 @@ class XvfbTest : public testing::Test {
   }
 
   void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+  // Starts the game (--seed 1 and `flags`) in this test's directory on this server, with
+  // `env` added to its environment and its standard error in stderr.txt, and waits for its
+  // window.
+  void StartGame(std::vector<std::pair<std::string, std::string>> env = {{"SDL_AUDIODRIVER",
+                                                                          "dummy"}},
+                 const std::vector<std::string>& flags = {}) {
+    Launch launch;
+    launch.argv = {PENTORO_BINARY, "--seed", "1"};
+    launch.argv.insert(launch.argv.end(), flags.begin(), flags.end());
+    launch.env = std::move(env);
+    launch.env.emplace_back("DISPLAY", x_->Display());
+    launch.cwd = dir_.Path().string();
+    launch.stderr_path = dir_ / "stderr.txt";
+    game_ = std::make_unique<Child>(launch);
+    WaitFor([&] { return !(window_ = x_->FindWindow("PC-Pentoro")).empty() || !game_->Running(); },
+            30, 0.1);
+    ASSERT_FALSE(window_.empty()) << "no window; stderr: " << ReadText(dir_ / "stderr.txt");
+  }
 
   // Focuses the game's window, then runs xdotool with `xdotool_args`.
   void Keys(const std::string& xdotool_args) {

@@ -54,20 +54,6 @@ Comparison Compare(const Image& window, const Image& mode) {
 
 class WindowGameTest : public XvfbTest {
  protected:
-  void StartGame(std::vector<std::pair<std::string, std::string>> env = {
-                     {"SDL_AUDIODRIVER", "dummy"}}) {
-    Launch launch;
-    launch.argv = {PENTORO_BINARY, "--seed", "1"};
-    launch.env = std::move(env);
-    launch.env.emplace_back("DISPLAY", x_->Display());
-    launch.cwd = dir_.Path().string();
-    launch.stderr_path = dir_ / "stderr.txt";
-    game_ = std::make_unique<Child>(launch);
-    WaitFor([&] { return !(window_ = x_->FindWindow("PC-Pentoro")).empty() || !game_->Running(); },
-            30, 0.1);
-    ASSERT_FALSE(window_.empty()) << "no window; stderr: " << ReadText(dir_ / "stderr.txt");
-  }
-
   std::optional<Image> Shot() { return Screenshot(*x_, window_, dir_ / "window.xwd"); }
 
   Image Headless(const std::string& keys) {

@@ -22,18 +22,6 @@ class WindowPlacementTest : public XvfbTest {
  protected:
   std::string File() const { return dir_ / "config/pentoro/window"; }
 
-  void StartGame() {
-    Launch launch;
-    launch.argv = {PENTORO_BINARY, "--seed", "1"};
-    launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", x_->Display()}};
-    launch.cwd = dir_.Path().string();
-    launch.stderr_path = dir_ / "stderr.txt";
-    game_ = std::make_unique<Child>(launch);
-    WaitFor([&] { return !(window_ = x_->FindWindow("PC-Pentoro")).empty() || !game_->Running(); },
-            30, 0.1);
-    ASSERT_FALSE(window_.empty()) << "no window; stderr: " << ReadText(dir_ / "stderr.txt");
-  }
-
   // "WxH" of the game's window once it has that size (or the last one seen).
   std::string SizeBecomes(const std::string& expected) {
     std::string size;

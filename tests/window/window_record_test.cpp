@@ -64,15 +64,8 @@ class WindowRecordTest : public XvfbTest {
 
 TEST_F(WindowRecordTest, ATurnPlayedInTheWindowReplaysHeadless) {
   ASSERT_EQ(Headless("--keys '2Ann<Enter>Bob<Enter>n'", "setup"), 0);
-  Launch launch;
-  launch.argv = {PENTORO_BINARY, "--seed", "1", "--date", "01-02-2024", "--record", "game.rec"};
-  launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", x_->Display()}};
-  launch.cwd = dir_.Path().string();
-  launch.stderr_path = dir_ / "stderr.txt";
-  Child game(launch);
-  WaitFor([&] { return !(window_ = x_->FindWindow("PC-Pentoro")).empty() || !game.Running(); }, 30,
-          0.1);
-  ASSERT_FALSE(window_.empty()) << "no window; stderr: " << ReadText(dir_ / "stderr.txt");
+  StartGame({{"SDL_AUDIODRIVER", "dummy"}}, {"--date", "01-02-2024", "--record", "game.rec"});
+  ASSERT_FALSE(HasFatalFailure());
 
   Xdotool("type --delay 80 2Ann");
   Xdotool("key Return");
@@ -95,7 +88,7 @@ TEST_F(WindowRecordTest, ATurnPlayedInTheWindowReplaysHeadless) {
       },
       15, 1.0);
   ASSERT_TRUE(last.has_value());
-  EXPECT_EQ(game.Stop(), 0);  // SIGTERM: the game ends as when the window is closed
+  EXPECT_EQ(game_->Stop(), 0);  // SIGTERM: the game ends as when the window is closed
 
   const std::string recording = ReadText(dir_ / "game.rec");
   EXPECT_EQ(recording.rfind("<wait ", 0), 0u) << recording;

@@ -19,15 +19,7 @@ class WindowShellTest : public XvfbTest {
   void SetUp() override {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Launch launch;
-    launch.argv = {PENTORO_BINARY, "--seed", "1"};
-    launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"COMSPEC", "/bin/sh"}, {"DISPLAY", x_->Display()}};
-    launch.cwd = dir_.Path().string();
-    launch.stderr_path = dir_ / "stderr.txt";
-    game_ = std::make_unique<Child>(launch);
-    WaitFor([&] { return !(window_ = x_->FindWindow("PC-Pentoro")).empty() || !game_->Running(); },
-            30, 0.1);
-    ASSERT_FALSE(window_.empty()) << "no window; stderr: " << ReadText(dir_ / "stderr.txt");
+    StartGame({{"SDL_AUDIODRIVER", "dummy"}, {"COMSPEC", "/bin/sh"}});
   }
 
   // The picture of a headless run of the same game on `keys`.
