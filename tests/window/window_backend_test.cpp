@@ -261,6 +261,25 @@ std::vector<std::int16_t> CapturedSamples(const TempDir& dir) {
   return s;
 }
 
+// Where the sound in `s` starts and ends (the first and one past the last loud sample), and
+// the longest run of near-silent samples between: a gap in what should be one run of tone.
+struct Sounding {
+  long start = 0, end = 0, longest_quiet_run = 0;
+};
+Sounding Measure(const std::vector<std::int16_t>& s) {
+  const auto loud = [](std::int16_t v) { return std::abs(static_cast<int>(v)) > 3000; };
+  Sounding r;
+  r.start = std::find_if(s.begin(), s.end(), loud) - s.begin();
+  r.end = s.rend() - std::find_if(s.rbegin(), s.rend(), loud);
+  long quiet_run = 0;
+  for (long i = r.start; i < r.end; ++i) {
+    quiet_run =
+        std::abs(static_cast<int>(s[static_cast<std::size_t>(i)])) < 1000 ? quiet_run + 1 : 0;
+    r.longest_quiet_run = std::max(r.longest_quiet_run, quiet_run);
+  }
+  return r;
+}
+
 // A pause as the game makes one, reading the clock until it has gone far enough.
 void Pause(Platform& pc, WindowBackend& backend, double seconds) {
   const double until = backend.Seconds() + seconds;
@@ -298,20 +317,10 @@ TEST_F(WindowSpeakerTest, AMelodyPacedByTheClockPlaysAsOneRunWithoutGaps) {
   pc_.reset();
   backend_.reset();
 
-  const std::vector<std::int16_t> s = CapturedSamples(dir_);
-  const auto loud = [](std::int16_t v) { return std::abs(static_cast<int>(v)) > 3000; };
-  const long start = std::find_if(s.begin(), s.end(), loud) - s.begin();
-  const long end = s.rend() - std::find_if(s.rbegin(), s.rend(), loud);
-  ASSERT_LT(start, end);
-  EXPECT_NEAR(end - start, kTones * 9 * 65536.0 / 1193182 * 48000, 100);
-  long quiet_run = 0;
-  long longest_quiet_run = 0;
-  for (long i = start; i < end; ++i) {
-    quiet_run =
-        std::abs(static_cast<int>(s[static_cast<std::size_t>(i)])) < 1000 ? quiet_run + 1 : 0;
-    longest_quiet_run = std::max(longest_quiet_run, quiet_run);
-  }
-  EXPECT_LE(longest_quiet_run, 4);
+  const Sounding sound = Measure(CapturedSamples(dir_));
+  ASSERT_LT(sound.start, sound.end);
+  EXPECT_NEAR(sound.end - sound.start, kTones * 9 * 65536.0 / 1193182 * 48000, 100);
+  EXPECT_LE(sound.longest_quiet_run, 4);
 }
 
 TEST_F(WindowSpeakerTest, ClicksGivenOneAfterAnotherSoundAsOneToneWithoutGaps) {
@@ -325,24 +334,11 @@ TEST_F(WindowSpeakerTest, ClicksGivenOneAfterAnotherSoundAsOneToneWithoutGaps) {
   pc_.reset();
   backend_.reset();  // closes the file
 
-  std::ifstream in(dir_ / "audio.raw", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::int16_t> s(bytes.size() / 2);
-  std::memcpy(s.data(), bytes.data(), s.size() * 2);
-  const auto loud = [](std::int16_t v) { return std::abs(static_cast<int>(v)) > 3000; };
-  const long start = std::find_if(s.begin(), s.end(), loud) - s.begin();
-  const long end = s.rend() - std::find_if(s.rbegin(), s.rend(), loud);
-  ASSERT_LT(start, end);
-  EXPECT_NEAR(end - start, kClicks * 0.15 * 65536 / 1193182 * 48000, 100);
+  const Sounding sound = Measure(CapturedSamples(dir_));
+  ASSERT_LT(sound.start, sound.end);
+  EXPECT_NEAR(sound.end - sound.start, kClicks * 0.15 * 65536 / 1193182 * 48000, 100);
   // 800 Hz never lingers near zero for more than a few samples unless the sound stops.
-  long quiet_run = 0;
-  long longest_quiet_run = 0;
-  for (long i = start; i < end; ++i) {
-    quiet_run =
-        std::abs(static_cast<int>(s[static_cast<std::size_t>(i)])) < 1000 ? quiet_run + 1 : 0;
-    longest_quiet_run = std::max(longest_quiet_run, quiet_run);
-  }
-  EXPECT_LE(longest_quiet_run, 4);
+  EXPECT_LE(sound.longest_quiet_run, 4);
 }
 
 }  // namespace
