@@ -17,6 +17,17 @@
 
 namespace pentoro {
 
+std::optional<std::string> ReadCommandFile(const AdvisorFlags& flags, const char* command) {
+  std::ifstream in(flags.file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "pentoro: --%s: cannot read %s\n", command, flags.file.c_str());
+    return std::nullopt;
+  }
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
 namespace {
 
 using namespace advisor;
@@ -92,20 +103,15 @@ int Optimum(const AdvisorFlags& f) {
 }
 
 int AdviseCommand(const AdvisorFlags& f) {
-  std::ifstream in(f.file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "pentoro: --advise: cannot read %s\n", f.file.c_str());
-    return kUsageError;
-  }
-  std::ostringstream contents;
-  contents << in.rdbuf();
+  const std::optional<std::string> contents = ReadCommandFile(f, "advise");
+  if (!contents) return kUsageError;
   // On the heap: clang 14's front end crashes on a GameState variable of automatic or static
   // storage (the game itself only holds one as a member).
   const auto state = std::make_unique<GameState>();
   GameState& s = *state;
   std::string why;
   std::optional<TurnPosition> turn;
-  if (StateFromDump(contents.str(), s, why)) turn = TurnFromState(s, why);
+  if (StateFromDump(*contents, s, why)) turn = TurnFromState(s, why);
   if (!turn) {
     std::fprintf(stderr, "pentoro: --advise: %s: %s\n", f.file.c_str(), why.c_str());
     return kUsageError;

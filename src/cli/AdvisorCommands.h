@@ -26,6 +26,10 @@ struct AdvisorFlags {
 // usage error (status 2).
 AdvisorFlags TakeAdvisorFlags(int& argc, char** argv);
 
+// The whole of the command's input file (flags.file), or nothing after saying "pentoro:
+// --COMMAND: cannot read FILE" on standard error.
+std::optional<std::string> ReadCommandFile(const AdvisorFlags& flags, const char* command);
+
 // The advisor's lines of --help.
 const char* AdvisorUsage();
 

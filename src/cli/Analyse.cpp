@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "advisor/TableCache.h"
 #include "cli/CommandLine.h"
@@ -150,16 +148,11 @@ class Analyser {
 }  // namespace
 
 int AnalyseRecording(const AdvisorFlags& flags) {
-  std::ifstream in(flags.file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "pentoro: --analyse: cannot read %s\n", flags.file.c_str());
-    return kUsageError;
-  }
-  std::ostringstream contents;
-  contents << in.rdbuf();
+  const std::optional<std::string> contents = ReadCommandFile(flags, "analyse");
+  if (!contents) return kUsageError;
   std::vector<ScriptToken> script;
   ScriptError error;
-  if (!ParseScript(contents.str(), script, error)) {
+  if (!ParseScript(*contents, script, error)) {
     std::fprintf(stderr, "pentoro: --analyse: %s: %s\n", flags.file.c_str(), error.message.c_str());
     return kUsageError;
   }
