@@ -28,8 +28,6 @@ namespace pentoro {
 
 namespace {
 
-// Writing faster than this buys nothing on any terminal and bounds the cost of drawing loops.
-constexpr double kMinFrameSeconds = 1.0 / 60.0;
 // How long the terminal gets to answer the device attributes query.
 constexpr double kAttributesTimeoutSeconds = 0.5;
 // Escape alone, or the start of a longer key sequence: the usual short wait.
@@ -91,7 +89,7 @@ void TerminalBackend::Start(Console& pc) {
     speaker_ = SpeakerDevice::Open(no_sound);
   }
   CheckSize();
-  must_present_ = true;
+  frames_.Invalidate();
 }
 
 PictureMode TerminalBackend::Detect(bool& truecolor) {
@@ -154,7 +152,7 @@ void TerminalBackend::NothingNew(Console& pc, PollKind kind, double next_tick_se
     input_pending_ = false;
   } else {
     double wake = next_tick_seconds;
-    if (PresentPending(pc)) wake = std::min(wake, next_present_);
+    if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
     Sleep(wake);
   }
   CheckEnd();
@@ -177,7 +175,7 @@ void TerminalBackend::WaitUntil(Console& pc, double t) {
     PresentIfChanged(pc);
     if (Seconds() >= t) return;
     double wake = t;
-    if (PresentPending(pc)) wake = std::min(wake, next_present_);
+    if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
     Sleep(wake);
   }
 }
@@ -313,14 +311,14 @@ TerminalSize TerminalBackend::CurrentSize() const {
 void TerminalBackend::CheckSize() {
   if (session_.StopIfAsked()) {
     picture_->Invalidate();
-    must_present_ = true;
+    frames_.Invalidate();
   }
   if (!session_.Resized() && layout_.Columns() > 0) return;
   const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
   layout_ = TerminalLayout(CurrentSize(), reserved);
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
-  must_present_ = true;
+  frames_.Invalidate();
 }
 
 void TerminalBackend::WaitForSize() {
@@ -342,21 +340,12 @@ void TerminalBackend::WaitForSize() {
   }
 }
 
-bool TerminalBackend::PresentPending(const Console& pc) const {
-  return must_present_ || pc.Display().ShownVersion() != presented_version_;
-}
-
 void TerminalBackend::PresentIfChanged(Console& pc) {
-  if (!started_ || !PresentPending(pc)) return;
-  const double now = Seconds();
-  if (now < next_present_) return;
-  presented_version_ = pc.Display().ShownVersion();
-  must_present_ = false;
+  if (!started_ || !frames_.Take(pc.Display(), Seconds())) return;
   out_.clear();
   picture_->Update(pc.Display(), out_);
   // A terminal that went away ends the game at its next input read.
   if (!out_.empty()) TerminalSession::Write(out_);
-  next_present_ = now + kMinFrameSeconds;
 }
 
 void TerminalBackend::SetHintText(const std::string& text) {
@@ -424,7 +413,7 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
   }
   session_.Enter();
   picture_->Invalidate();
-  must_present_ = true;
+  frames_.Invalidate();
   // The terminal may have been resized meanwhile.
   const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
   layout_ = TerminalLayout(CurrentSize(), reserved);

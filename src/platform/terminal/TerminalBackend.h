@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/FramePacer.h"
 #include "platform/HintFeed.h"
 #include "platform/Keys.h"
 #include "platform/terminal/Terminal.h"
@@ -65,7 +66,6 @@ class TerminalBackend final : public Backend {
   TerminalSize CurrentSize() const;
   void CheckSize();
   void WaitForSize();
-  bool PresentPending(const Console& pc) const;
   void PresentIfChanged(Console& pc);
   // Sleeps until input or a signal arrives or Seconds() reaches `t` (+infinity: no timeout).
   void Sleep(double t);
@@ -89,10 +89,8 @@ class TerminalBackend final : public Backend {
 
   HintFeed hints_{0};  // asked at every key read
 
-  // Presentation
-  std::uint64_t presented_version_ = 0;
-  bool must_present_ = true;
-  double next_present_ = 0;
+  // Presentation: writing faster than 60 frames a second buys nothing on any terminal.
+  FramePacer frames_{1.0 / 60.0};
 
   // Mouse, in cells (0-based); buttons pressed since the last pointer read are reported to it
   // even if already released.

@@ -18,9 +18,7 @@ namespace pentoro {
 
 namespace {
 
-// As in the window: presenting faster than this buys nothing on any display, and asking the
-// page for events more than once a millisecond only costs calls.
-constexpr double kMinFrameSeconds = 1.0 / 120.0;
+// As in the window: asking the page for events more than once a millisecond only costs calls.
 constexpr double kEventPollSeconds = 0.001;
 // How often the module wakes while sound is being rendered ahead.
 constexpr double kSpeakerFeedSeconds = 0.01;
@@ -89,7 +87,7 @@ void WebBackend::PointerVisibility(bool visible) { page::SetPointerVisible(visib
 
 double WebBackend::WakeLimit(const Console& pc) {
   double wake = kForever;
-  if (PresentPending(pc)) wake = std::min(wake, next_present_);
+  if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
   if (speaker_.Active()) wake = std::min(wake, Seconds() + kSpeakerFeedSeconds);
   return wake;
 }
@@ -106,7 +104,7 @@ void WebBackend::SleepUntil(double t) {
 void WebBackend::TakeEvents(Console& pc) {
   events_taken_at_ = Seconds();
   if (page::TakeInputNotice()) input_pending_ = true;
-  if (page::TakeResized()) must_present_ = true;
+  if (page::TakeResized()) frames_.Invalidate();
   std::string code;
   std::string key;
   int flags = 0;
@@ -132,17 +130,8 @@ void WebBackend::ReportPointer(Console& pc, bool pointer_read) {
   pc.SetPointer(at.x, at.y, pointer.buttons);
 }
 
-bool WebBackend::PresentPending(const Console& pc) const {
-  return must_present_ || pc.Display().ShownVersion() != presented_version_;
-}
-
 void WebBackend::PresentIfChanged(Console& pc) {
-  if (!PresentPending(pc)) return;
-  const double now = Seconds();
-  if (now < next_present_) return;
-  presented_version_ = pc.Display().ShownVersion();
-  must_present_ = false;
-  next_present_ = now + kMinFrameSeconds;
+  if (!frames_.Take(pc.Display(), Seconds())) return;
 
   const Framebuffer& fb = pc.Display();
   const int w = fb.Width();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/FramePacer.h"
 #include "platform/web/WebSpeaker.h"
 
 namespace pentoro {
@@ -37,7 +38,6 @@ class WebBackend final : public Backend {
   void SleepUntil(double t);
   void TakeEvents(Console& pc);
   void ReportPointer(Console& pc, bool pointer_read);
-  bool PresentPending(const Console& pc) const;
   void PresentIfChanged(Console& pc);
   // The time the next sleep must end by for presenting and feeding the speaker.
   double WakeLimit(const Console& pc);
@@ -47,9 +47,8 @@ class WebBackend final : public Backend {
   double start_time_of_day_;
   double events_taken_at_ = -1;
   bool input_pending_ = false;
-  bool must_present_ = true;
-  std::uint64_t presented_version_ = 0;
-  double next_present_ = 0;
+  // As in the window: presenting faster than 120 frames a second buys nothing on any display.
+  FramePacer frames_{1.0 / 120.0};
   std::vector<std::uint32_t> rgb_;
   std::vector<std::uint8_t> rgba_;
   WebSpeaker speaker_;

@@ -27,9 +27,7 @@ namespace pentoro {
 
 namespace {
 
-// Presenting faster than this buys nothing on any display; it bounds the cost of drawing
-// loops where vsync does not pace the presentation.
-constexpr double kMinFrameSeconds = 1.0 / 120.0;
+// Asking the X server for events more than once a millisecond only costs system calls.
 constexpr double kEventPollSeconds = 0.001;
 // An idle wait still takes SDL's events this often: SDL keeps the X screen saver off from its
 // event loop (every 30 s), and a quit signal that comes just before a sleep is seen then.
@@ -198,7 +196,7 @@ void WindowBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seco
       const double tick = std::floor(pc.TimeOfDay() / Machine::kTickSeconds);
       wake = Seconds() + ((tick + 1) * Machine::kTickSeconds - pc.TimeOfDay());
     }
-    if (PresentPending(pc)) wake = std::min(wake, next_present_);
+    if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
     SleepUntil(pc, wake);
   }
   TakeEvents(pc);
@@ -220,7 +218,7 @@ void WindowBackend::WaitUntil(Console& pc, double t) {
       continue;
     }
     double wake = t - 0.001;
-    if (PresentPending(pc)) wake = std::min(wake, next_present_);
+    if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
     SleepUntil(pc, wake);
   }
 }
@@ -304,13 +302,13 @@ void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           NoteWindowedSize();
-          must_present_ = true;
+          frames_.Invalidate();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-          must_present_ = true;
+          frames_.Invalidate();
           break;
         default:
           break;
@@ -319,7 +317,7 @@ void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       view_->DropTextures();
-      must_present_ = true;
+      frames_.Invalidate();
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(pc, event.key);
@@ -401,7 +399,7 @@ void WindowBackend::LogLatencies() {
   if (keys_taken_.empty()) return;
   const double presented_at = Seconds();
   std::erase_if(keys_taken_, [&](const TakenKey& key) {
-    if (key.shown_version >= presented_version_) return false;
+    if (key.shown_version >= frames_.PresentedVersion()) return false;
     std::fprintf(latency_log_, "key->present %.3f ms\n", (presented_at - key.pressed_at) * 1000);
     return true;
   });
@@ -426,18 +424,9 @@ void WindowBackend::ReportPointer(Console& pc, bool pointer_read) {
   if (pointer_read) latched_buttons_ = 0;
 }
 
-bool WindowBackend::PresentPending(const Console& pc) const {
-  return must_present_ || pc.Display().ShownVersion() != presented_version_;
-}
-
 void WindowBackend::PresentIfChanged(Console& pc) {
-  if (!PresentPending(pc)) return;
-  const double now = Seconds();
-  if (now < next_present_) return;
-  presented_version_ = pc.Display().ShownVersion();
-  must_present_ = false;
+  if (!frames_.Take(pc.Display(), Seconds())) return;
   view_->Present(pc.Display());
-  next_present_ = now + kMinFrameSeconds;
   LogLatencies();
 }
 
@@ -473,7 +462,7 @@ void WindowBackend::SavePlacement() {
 void WindowBackend::ToggleFullScreen() {
   if (!FullScreen()) NoteWindowedSize();
   SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  must_present_ = true;
+  frames_.Invalidate();
 }
 
 void WindowBackend::ToggleHints() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/FramePacer.h"
 #include "platform/HintFeed.h"
 #include "platform/Keys.h"
 #include "platform/window/WindowPlacement.h"
@@ -81,7 +82,6 @@ class WindowBackend final : public Backend {
   void LogLatencies();
   void ReportPointer(Console& pc, bool pointer_read);
   void PresentIfChanged(Console& pc);
-  bool PresentPending(const Console& pc) const;
   // Sleeps until an event arrives or Seconds() reaches `t` (which may be +infinity), and
   // handles that event.
   void SleepUntil(Console& pc, double t);
@@ -113,10 +113,9 @@ class WindowBackend final : public Backend {
   double last_event_seconds_ = 0;  // when the last event of any kind was handled
   bool input_pending_ = false;     // input came in or was taken since the game last slept
 
-  // Presentation
-  std::uint64_t presented_version_ = 0;
-  bool must_present_ = true;
-  double next_present_ = 0;
+  // Presentation: faster than 120 frames a second buys nothing on any display; the bound
+  // matters where vsync does not pace the presentation.
+  FramePacer frames_{1.0 / 120.0};
 
   // Keyboard: whether the next text event is a key (see KeyMap.h), and its scan and flags.
   bool accept_text_ = true;
