@@ -8,6 +8,7 @@
 
 #include "Pty.h"
 #include "Tmux.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ namespace fs = std::filesystem;
 
 class Detection : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pentoro-detect-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
   std::unique_ptr<ptytest::PtyGame> Start(std::vector<std::string> env,
                                           std::vector<std::string> flags = {"--terminal"}) {
     env.insert(env.begin(), {"TMUX=", "STY=", "COLORTERM=", "SDL_AUDIODRIVER=dummy"});
@@ -30,7 +23,8 @@ class Detection : public testing::Test {
     argv.insert(argv.end(), flags.begin(), flags.end());
     return std::make_unique<ptytest::PtyGame>(argv, env, dir_.string(), 100, 40, 800, 640);
   }
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"pentoro-detect"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(Detection, DeviceAttributesDecideOnSixelWhenTheTypeIsUnknown) {

@@ -14,6 +14,7 @@
 #include "Pty.h"
 #include "Tmux.h"
 #include "platform/terminal/TerminalLayout.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -109,15 +110,6 @@ scenario::Picture DecodeKitty(const std::string& image) {
 
 class PixelModes : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pentoro-pixels-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
   // The headless start board, scaled by nearest neighbour to the picture's pixels.
   scenario::Picture Expected(const pentoro::TerminalLayout& layout) {
     const std::string png = (dir_ / "headless.png").string();
@@ -163,7 +155,8 @@ class PixelModes : public testing::Test {
     return game.ReadUntilQuiet(1.5, 30);
   }
 
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"pentoro-pixels"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 const pentoro::TerminalLayout kLayout(pentoro::TerminalSize{kColumns, kRows, kColumns* kCellW,

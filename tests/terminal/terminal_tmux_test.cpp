@@ -10,6 +10,7 @@
 #include "Tmux.h"
 #include "platform/terminal/TerminalLayout.h"
 #include "platform/terminal/TerminalPicture.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -63,17 +64,9 @@ class TerminalTest : public testing::Test {
  protected:
   void SetUp() override {
     if (tmuxtest::Run("command -v tmux").first != 0) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/pentoro-terminal-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
   }
-  void TearDown() override {
-    session_.reset();
-    if (!HasFailure())
-      fs::remove_all(dir_);
-    else
-      std::fprintf(stderr, "kept %s\n", dir_.c_str());
-  }
+  // The tmux server keeps its socket in the test's directory: it goes first.
+  void TearDown() override { session_.reset(); }
 
   // `stderr_file`: standard error to stderr.txt, else on the terminal.
   void Start(const std::string& flags = "", int columns = 160, int rows = 50,
@@ -154,7 +147,8 @@ class TerminalTest : public testing::Test {
     EXPECT_EQ(modes, "0 1 0\n");
   }
 
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"pentoro-terminal"};
+  const fs::path dir_ = scratch_.Path();
   std::unique_ptr<Session> session_;
   int columns_ = 160, rows_ = 50;
 };
