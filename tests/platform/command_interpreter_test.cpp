@@ -18,6 +18,7 @@
 #include "platform/CommandInterpreter.h"
 #include "platform/Platform.h"
 #include "support/FakeBackend.h"
+#include "support/ScratchDir.h"
 
 namespace pentoro {
 namespace {
@@ -104,9 +105,8 @@ TEST(CommandInterpreterProcess, RunsOnAnEightyByTwentyFiveTerminalOfItsOwn) {
 }
 
 TEST(CommandInterpreterProcess, AProgramThatCannotRunIsReported) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("pentoro-interpreter-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const testing_support::ScratchDir scratch("pentoro-interpreter");
+  const std::filesystem::path& dir = scratch.Path();
   const auto file = [&](const char* name, const char* text, mode_t mode) {
     std::ofstream(dir / name) << text;
     chmod((dir / name).c_str(), mode);
@@ -124,7 +124,6 @@ TEST(CommandInterpreterProcess, AProgramThatCannotRunIsReported) {
     EXPECT_EQ(CommandInterpreter::Start(program, error), nullptr) << program;
     EXPECT_FALSE(error.empty()) << program;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(CommandInterpreterProcess, EndingItWhileItRunsLeavesNoProcessBehind) {

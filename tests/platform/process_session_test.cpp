@@ -18,6 +18,7 @@
 
 #include "platform/CommandInterpreter.h"
 #include "platform/ProcessSession.h"
+#include "support/ScratchDir.h"
 
 namespace pentoro {
 namespace {
@@ -55,12 +56,6 @@ pid_t GroupOf(pid_t pid) { return getpgid(pid); }
 
 class SessionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pentoro-session-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::unique_ptr<CommandInterpreter> StartShell() {
     std::string error;
     std::unique_ptr<CommandInterpreter> shell = CommandInterpreter::Start("/bin/sh", error);
@@ -89,7 +84,8 @@ class SessionTest : public ::testing::Test {
     return {};
   }
 
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"pentoro-session"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(SessionTest, EndingTheInterpreterEndsEveryProcessOfItsSession) {

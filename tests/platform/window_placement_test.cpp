@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/window/WindowPlacement.h"
+#include "support/ScratchDir.h"
 
 namespace pentoro {
 namespace {
@@ -58,16 +59,11 @@ TEST(WindowPlacementTest, LivesUnderXdgConfigHomeElseTheHomeConfigDirectory) {
 
 class WindowPlacementFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pentoro-placement-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"pentoro-placement"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(WindowPlacementFileTest, SavedIntoANewDirectoryAndReadBack) {

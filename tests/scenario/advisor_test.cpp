@@ -11,6 +11,7 @@
 
 #include "Harness.h"
 #include "advisor/TableCache.h"
+#include "support/ScratchDir.h"
 
 using scenario::Result;
 using scenario::RunPentoro;
@@ -191,9 +192,8 @@ TEST_F(Advisor, BadDumpsAreOneLineErrors) {
 
 // Two runs that find no table solve it at once; both answer and the cache stays whole.
 TEST_F(Advisor, TwoFirstRunsAtOnce) {
-  char templ[] = "/tmp/pentoro-advisor-cache-XXXXXX";
-  ASSERT_TRUE(mkdtemp(templ));
-  const std::string dir = templ;
+  const testing_support::ScratchDir scratch("pentoro-advisor-cache");
+  const std::string dir = scratch.Path().string();
   const std::string both = "cd '" + dir + "' && (XDG_CACHE_HOME='" + dir +
                            "' '" PENTORO_BINARY
                            "' --optimum --standard-rules > a.txt & XDG_CACHE_HOME='" +
@@ -205,7 +205,6 @@ TEST_F(Advisor, TwoFirstRunsAtOnce) {
   EXPECT_TRUE(pentoro::advisor::LoadTable(dir + "/pentoro/advisor-standard.table",
                                           pentoro::advisor::Rules::kStandard, why))
       << why;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "advisor/TableCache.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ namespace fs = std::filesystem;
 
 class AdvisorCache : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pentoro-cache-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    path_ = (dir_ / "sub" / "advisor-standard.table").string();
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
   // A table with a recognisable value in every slot, and a stand-in solver counting calls.
   static ValueTable Patterned(float shift) {
     ValueTable table(Rules::kStandard);
@@ -39,8 +30,10 @@ class AdvisorCache : public ::testing::Test {
       return Patterned(0.5f);
     });
   }
-  fs::path dir_;
-  std::string path_;
+  testing_support::ScratchDir scratch_{"pentoro-cache-test"};
+  const fs::path dir_ = scratch_.Path();
+  // In a folder that does not exist yet.
+  const std::string path_ = (dir_ / "sub" / "advisor-standard.table").string();
   int solved_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "GameFixture.h"
+#include "support/ScratchDir.h"
 
 namespace card = pentoro::card;
 
@@ -20,8 +21,6 @@ class RedrawBoard : public testing_support::GameFixture {
  protected:
   RedrawBoard() {
     // The same machine, with a trace to see tones in.
-    trace_ = std::filesystem::temp_directory_path() /
-             ("pentoro-redraw-" + std::to_string(getpid()) + ".trace");
     game_.reset();
     pc_.reset();
     pentoro::HeadlessOptions options;
@@ -37,7 +36,6 @@ class RedrawBoard : public testing_support::GameFixture {
     game_.reset();
     pc_.reset();
     backend_.reset();
-    std::filesystem::remove(trace_);
   }
   void SetUp() override {
     S().ColorDisplay = 1;
@@ -66,7 +64,8 @@ class RedrawBoard : public testing_support::GameFixture {
     text << in.rdbuf();
     return text.str();
   }
-  std::filesystem::path trace_;
+  testing_support::ScratchDir scratch_{"pentoro-redraw"};
+  const std::filesystem::path trace_ = scratch_.Path() / "redraw.trace";
 };
 
 TEST_F(RedrawBoard, DrawsTheDiceOnlyWhereTheGameShowsThem) {
