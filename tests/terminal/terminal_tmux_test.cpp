@@ -83,7 +83,9 @@ class TerminalTest : public testing::Test {
 
   scenario::Picture Headless(const std::string& keys) {
     const fs::path png = dir_ / "headless.png";
-    const std::string command = "cd " + tmuxtest::Quote(dir_.string()) + "/.. && " +
+    // In a folder of its own, so that its high-score file is not the terminal game's.
+    const std::string command = "mkdir -p " + tmuxtest::Quote(dir_.string()) + "/headless && cd " +
+                                tmuxtest::Quote(dir_.string()) + "/headless && " +
                                 tmuxtest::Quote(PENTORO_BINARY) + " --headless --seed 1 --keys " +
                                 tmuxtest::Quote(keys) + " --screenshot " +
                                 tmuxtest::Quote(png.string());
