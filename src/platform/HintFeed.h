@@ -1,9 +1,12 @@
 // The advisor's hints as a back end shows them, outside the emulated picture: a key switches
 // them on and off (the game never sees it), and while they are on the hint source is asked
-// again now and then. The back end shows what Toggle and Poll return wherever it has room.
+// again now and then. The back end shows what Toggle and Poll return wherever it has room,
+// and while hints are on it wakes by NextAskAt even if no input comes: a hint can change
+// without any (the advisor's table, loaded in the background, comes in).
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,12 +15,16 @@ namespace pentoro {
 
 class HintFeed {
  public:
-  // The source is asked at most once every `poll_seconds` (0: at every Poll).
+  // The source is asked at most once every `poll_seconds`.
   explicit HintFeed(double poll_seconds) : poll_seconds_(poll_seconds) {}
 
-  // Returns the hint for this moment of the game, "" for none.
+  // `source` returns the hint for this moment of the game, "" for none.
   void SetSource(std::function<std::string()> source) { source_ = std::move(source); }
   bool On() const { return on_; }
+  // When the source is to be asked again: +infinity while hints are off.
+  double NextAskAt() const {
+    return on_ ? asked_at_ + poll_seconds_ : std::numeric_limits<double>::infinity();
+  }
 
   // Switches hints on or off and returns the text to show now: "" when they went off, else
   // the hint, or "hints on" while there is none.

@@ -361,6 +361,9 @@ TEST_F(TerminalTest, F12PutsTheAdvisorsHintInTheTitleAndNotInThePicture) {
   session_->Keys("F12");
   EXPECT_TRUE(tmuxtest::WaitFor([&] { return title().starts_with("PC-Pentoro: "); }, 20))
       << title();
+  // The table comes in while the game waits for a key: its hint shows without one.
+  EXPECT_TRUE(tmuxtest::WaitFor([&] { return title().find("solving") == std::string::npos; }, 20))
+      << title();
   EXPECT_EQ(WaitForPicture(turn).differing, 0) << "F12 changes nothing on the screen";
   // After the first roll the hint is the best keep or box, with its expected final score.
   TypeEach("R");

@@ -153,6 +153,8 @@ void TerminalBackend::NothingNew(Console& pc, PollKind kind, double next_tick_se
   } else {
     double wake = next_tick_seconds;
     if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
+    // Hints are asked for at key reads: only those wake for them.
+    if (kind == PollKind::kKeyRead) wake = std::min(wake, hints_.NextAskAt());
     Sleep(wake);
   }
   CheckEnd();

@@ -87,7 +87,7 @@ class TerminalBackend final : public Backend {
   std::string out_;
   std::vector<KeyEvent> typed_ahead_;
 
-  HintFeed hints_{0};  // asked at every key read
+  HintFeed hints_{0.1};  // asked at key reads, at most every 0.1 s
 
   // Presentation: writing faster than 60 frames a second buys nothing on any terminal.
   FramePacer frames_{1.0 / 60.0};

@@ -197,6 +197,7 @@ void WindowBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seco
       wake = Seconds() + ((tick + 1) * Machine::kTickSeconds - pc.TimeOfDay());
     }
     if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
+    wake = std::min(wake, hints_.NextAskAt());
     SleepUntil(pc, wake);
   }
   TakeEvents(pc);
