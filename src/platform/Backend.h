@@ -78,6 +78,8 @@ class Backend {
   // `real_seconds` of real time have passed waiting on the command interpreter. May throw
   // RunEnd.
   virtual void InterpreterWaited(Console& pc, double real_seconds) { (void)pc, (void)real_seconds; }
+  // The command interpreter started on the emulated terminal has ended; the game goes on.
+  virtual void InterpreterEnded() {}
 
   // The exit status of a run ended by the stop signal `signal_number` (StopSignals.h).
   virtual int StopStatus(int signal_number) const { return 128 + signal_number; }

@@ -310,7 +310,10 @@ bool Platform::RunCommandInterpreter() {
     if (shell->Service(until_read())) last_output = Clock::now();
     if (shell->Screen().Changed()) shell->Screen().Draw(fb_);
     if (blinks) fb_.SetTextCursorBlink(TextCursorBlinkShown(backend_.Seconds()));
-    if (shell->Exited()) return true;
+    if (shell->Exited()) {
+      backend_.InterpreterEnded();
+      return true;
+    }
     backend_.InterpreterWaited(*this, since(waited_from));
     waited_from = Clock::now();
     if (until_read() > 0) continue;

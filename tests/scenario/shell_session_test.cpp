@@ -1,7 +1,8 @@
 // The shell-out leaves no process behind and obeys the run's limits: however the run ends
 // while the interpreter runs (idle, time limit, SIGTERM, SIGINT or SIGHUP to the game), every
 // process of the interpreter's session is gone afterwards and the outputs are written; a
-// program that keeps printing still gets its keys and is stopped by --max-time.
+// program that keeps printing still gets its keys and is stopped by --max-time. The real time
+// spent in the interpreter never moves the game's clock, so a seed still fixes the whole run.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -193,6 +194,53 @@ TEST(ShellSession, KeysReachAnInterpreterThatKeepsPrinting) {
   EXPECT_EQ(ReadFile(run.File("typed")), "x\n");
   EXPECT_NE(ReadFile(run.File("after.txt")).find("PC-Pentoro"), std::string::npos)
       << "the game came back";
+}
+
+// The trace without its "shell <program>" lines, which name the interpreter.
+std::vector<std::string> TraceWithoutShell(const Result& run) {
+  std::vector<std::string> lines;
+  for (const std::string& line : run.trace)
+    if (line.find(" shell ") == std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+TEST(ShellSession, TheInterpretersRealTimeNeverMovesTheGamesClock) {
+  // Ten sessions that end at once, then a wait and a roll: the time limit falls on the
+  // virtual second it names, and a second run is the same run.
+  std::string keys = "1Ann<Enter>n";
+  for (int i = 0; i < 10; ++i) keys += "<Alt+Space>";
+  keys += "<wait 10>R";
+  const Comspec shell("echo session\n");
+  const std::vector<std::string> args = {"--seed", "1", "--clock", "1000", "--max-time", "5"};
+  const Result first = RunPentoro(keys, args);
+  const Result second = RunPentoro(keys, args);
+  EXPECT_EQ(first.status, 3);
+  ASSERT_FALSE(first.trace.empty());
+  EXPECT_EQ(first.trace.back(), "5.000 exit 3");
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_EQ(first.state, second.state);
+}
+
+TEST(ShellSession, ARunThroughTheInterpreterDoesNotDependOnHowLongItTook) {
+  // The line typed ends both interpreters, one of them 0.7 s later; the wait begun in the
+  // session and the roll after it fall at the same virtual times, with the same dice.
+  const std::string keys = "1Ann<Enter>n<Alt+Space>x<Enter><wait 1>R<wait 0.5>R";
+  const std::vector<std::string> args = {"--seed", "7"};
+  Result quick, slow;
+  {
+    const Comspec shell("read line\n");
+    quick = RunPentoro(keys, args);
+  }
+  {
+    const Comspec shell("read line\nsleep 0.7\n");
+    slow = RunPentoro(keys, args);
+  }
+  EXPECT_EQ(quick.status, 0) << quick.stderr_text;
+  EXPECT_EQ(slow.status, 0) << slow.stderr_text;
+  EXPECT_EQ(quick.Events("shell").size(), 1u);
+  EXPECT_EQ(TraceWithoutShell(quick), TraceWithoutShell(slow));
+  EXPECT_EQ(quick.state, slow.state);
+  EXPECT_EQ(quick.state["RollCount"], 2);
 }
 
 }  // namespace

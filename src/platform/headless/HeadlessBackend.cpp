@@ -66,11 +66,14 @@ void HeadlessBackend::Consume() {
 }
 
 bool HeadlessBackend::Blocked() const {
-  return click_start_ >= 0 && now_ < click_start_ + kClickLength;
+  return click_start_ >= 0 && ScriptTime() < click_start_ + kClickLength;
 }
 
 void HeadlessBackend::CheckLimit() {
-  if (ScriptTime() >= options_.max_seconds) throw RunEnd{3};
+  // Outside the interpreter the limit is virtual time alone; inside it the real time spent
+  // in every session so far counts too, so that a program that never ends still ends the run.
+  const double elapsed = now_ + (in_session_ ? interpreter_seconds_ : 0);
+  if (elapsed >= options_.max_seconds) throw RunEnd{3};
 }
 
 void HeadlessBackend::Activity(Console& pc) {
@@ -85,7 +88,7 @@ void HeadlessBackend::Pump(Console& pc, PollKind kind) {
     Activity(pc);
   }
   if (click_start_ >= 0) {
-    const bool down = now_ < click_start_ + kClickPressed;
+    const bool down = ScriptTime() < click_start_ + kClickPressed;
     pc.SetPointer(click_x_, click_y_, down ? 1 : 0);
   }
   while (next_ < script_.size() && !Blocked()) {
@@ -110,7 +113,7 @@ void HeadlessBackend::Pump(Console& pc, PollKind kind) {
       break;
     } else if (token.kind == Kind::kClick) {
       if (kind != PollKind::kKeyRead && kind != PollKind::kPointerRead) break;
-      click_start_ = now_;
+      click_start_ = ScriptTime();
       click_x_ = token.x;
       click_y_ = token.y;
       pc.SetPointer(click_x_, click_y_, 1);
@@ -139,7 +142,9 @@ void HeadlessBackend::NothingNew(Console& pc, PollKind kind, double next_tick_se
   (void)next_tick_seconds;
   if (kind != PollKind::kKeyRead) return;
   ConsumeSnapshots(pc);
-  now_ += 0.001;
+  // The interpreter's loop reads keys as often as real time lets it: those reads leave the
+  // game's clock alone.
+  if (!in_session_) now_ += 0.001;
   if (next_ >= script_.size() && !Blocked()) {
     if (!idle_start_) {
       idle_start_ = ScriptTime();
@@ -176,14 +181,31 @@ std::optional<int> HeadlessBackend::QueuedFace() {
   return face;
 }
 
-void HeadlessBackend::InterpreterStarted(const std::string& program) { Trace("shell " + program); }
+void HeadlessBackend::InterpreterStarted(const std::string& program) {
+  Trace("shell " + program);
+  in_session_ = true;
+  session_seconds_ = 0;
+}
 
 void HeadlessBackend::InterpreterWaited(Console& pc, double real_seconds) {
   (void)pc;
   // The game's clock stands still while a real program runs; the script's waits, --idle and
   // --max-time count the real time spent waiting on it.
-  interpreter_seconds_ += std::max(0.0, real_seconds);
+  const double seconds = std::max(0.0, real_seconds);
+  session_seconds_ += seconds;
+  interpreter_seconds_ += seconds;
   CheckLimit();
+}
+
+void HeadlessBackend::InterpreterEnded() {
+  // Times taken in the session lie at most session_seconds_ past the virtual moment it ran
+  // at: a wait, a click or the idle timer begun there goes on from that moment.
+  const auto back = [this](double& t) { t = std::min(t, now_); };
+  back(last_consumed_);
+  if (click_start_ >= 0) back(click_start_);
+  if (idle_start_) back(*idle_start_);
+  in_session_ = false;
+  session_seconds_ = 0;
 }
 
 void HeadlessBackend::WriteSnapshot(Console& pc, const ScriptToken& token) {

@@ -52,6 +52,7 @@ class HeadlessBackend : public Backend {
   // Pictures are taken with the text cursor in its visible half, whatever the virtual time.
   bool BlinksTextCursor() const override { return false; }
   void InterpreterWaited(Console& pc, double real_seconds) override;
+  void InterpreterEnded() override;
 
   // While the command interpreter runs, a key read (which may type the script's next key, and
   // which takes snapshots and counts idle time when it finds none) is made only after the
@@ -73,15 +74,20 @@ class HeadlessBackend : public Backend {
   void Trace(const std::string& event);
   KeyEvent WithLocks(const KeyEvent& key) const;
 
-  // The time the script's waits, the idle end and the time limit are measured in: the
-  // virtual clock plus the real time spent waiting on the command interpreter.
-  double ScriptTime() const { return now_ + interpreter_seconds_; }
+  // The time the script's waits, clicks and the idle end are measured in: the virtual clock,
+  // plus, while the command interpreter runs, the real time spent waiting on it in this
+  // session. The game's clock stands still meanwhile, and when the session ends every time
+  // taken in it is brought back to the virtual moment it ran at, so that the real time it
+  // took never reaches what the game sees afterwards and a seed makes a run reproducible.
+  double ScriptTime() const { return now_ + session_seconds_; }
 
   std::vector<ScriptToken> script_;
   std::size_t next_ = 0;
   HeadlessOptions options_;
   double now_ = 0;
-  double interpreter_seconds_ = 0;
+  bool in_session_ = false;
+  double session_seconds_ = 0;      // real time in the interpreter's running session
+  double interpreter_seconds_ = 0;  // ... and in all its sessions, which bounds the run
   double last_consumed_ = 0;
   double click_start_ = -1;
   int click_x_ = 0, click_y_ = 0;
