@@ -385,9 +385,14 @@ std::vector<std::string> CheckGamesKept(const std::vector<const Case*>& cases,
     const auto [games, name] = StatsEntry(*after, n);
     if (games > 0) kept[name.substr(0, name.find_last_not_of(' ') + 1)] += games;
   }
+  // The statistics keep nine names, each from its first game on: a name that finds all nine
+  // taken by others is never counted, and one that got in has every game counted.
+  constexpr std::size_t kStatsNames = 9;
+  const bool full = kept.size() >= kStatsNames;
   for (const auto& [name, games] : expected) {
     const std::string trimmed = name.substr(0, name.find_last_not_of(' ') + 1);
     const int found = kept.count(trimmed) ? kept[trimmed] : 0;
+    if (found == 0 && full) continue;
     if (found != games)
       faults.Add("games kept: ", Quoted(trimmed), " has ", found,
                  " games in pentoro.cnf; the runs finished ", games);

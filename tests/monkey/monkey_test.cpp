@@ -246,6 +246,44 @@ TEST(MonkeyCheck, EveryGameFinishedSideBySideMustBeInTheFile) {
   EXPECT_TRUE(monkey::CheckGamesKept(cases, {&exited, &capped}, none, stats({})).empty());
 }
 
+TEST(MonkeyCheck, ATenthNameFindsTheStatisticsFull) {
+  // Ten names of one game each: the file keeps nine of them. Which nine depends on which
+  // games ended first, so any one of them may be the one left out, but only when nine
+  // others hold the table, and a name that is in it has all its games.
+  monkey::Case many;
+  std::vector<std::pair<int, std::string>> nine;
+  for (char letter = 'A'; letter <= 'J'; ++letter) {
+    const std::string name = std::string(1, letter) + "nn   ";
+    many.games_by_name[name] = letter == 'A' ? 2 : 1;
+    if (letter != 'E') nine.emplace_back(letter == 'A' ? 2 : 1, name.substr(0, 3));
+  }
+  monkey::RunResult exited;
+  exited.state_text = R"({"Exited": true})";
+  const auto stats = [](const std::vector<std::pair<int, std::string>>& entries) {
+    std::string file(10 * 40, ' ');
+    for (const auto& [games, name] : entries) {
+      char record[41];
+      std::snprintf(record, sizeof record, "%10d%10s%10d%10s", games, name.c_str(), 100 * games,
+                    "");
+      file += record;
+    }
+    return file + std::string((9 - entries.size()) * 40, ' ');
+  };
+  const std::optional<std::string> none;
+  EXPECT_EQ(monkey::CheckGamesKept({&many}, {&exited}, none, stats(nine)),
+            std::vector<std::string>{});
+  // With room left the missing name is a lost game; a name in the table must have them all.
+  std::vector<std::pair<int, std::string>> eight(nine.begin() + 1, nine.end());
+  EXPECT_EQ(monkey::CheckGamesKept({&many}, {&exited}, none, stats(eight)),
+            (std::vector<std::string>{
+                "games kept: \"Ann\" has 0 games in pentoro.cnf; the runs finished 2",
+                "games kept: \"Enn\" has 0 games in pentoro.cnf; the runs finished 1"}));
+  nine[0].first = 1;
+  EXPECT_EQ(monkey::CheckGamesKept({&many}, {&exited}, none, stats(nine)),
+            std::vector<std::string>{
+                "games kept: \"Ann\" has 1 games in pentoro.cnf; the runs finished 2"});
+}
+
 TEST(MonkeyRun, TheGamePlayersScriptsPlayWholeGamesAndWriteTheFile) {
   // Among the first seeds, every game player's script is followed to its end: the program
   // ends through the game and every game it played is in the file. Side by side they lose
