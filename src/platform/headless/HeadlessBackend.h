@@ -23,7 +23,7 @@ struct HeadlessOptions {
 
 class HeadlessBackend : public Backend {
  public:
-  HeadlessBackend(std::vector<ScriptToken> script, HeadlessOptions options);
+  HeadlessBackend(Script script, HeadlessOptions options);
   ~HeadlessBackend() override;
   // It owns the trace file.
   HeadlessBackend(const HeadlessBackend&) = delete;
@@ -77,7 +77,7 @@ class HeadlessBackend : public Backend {
   // virtual clock plus the real time spent waiting on the command interpreter.
   double ScriptTime() const { return now_ + interpreter_seconds_; }
 
-  std::vector<ScriptToken> script_;
+  Script script_;
   std::size_t next_ = 0;
   HeadlessOptions options_;
   double now_ = 0;
