@@ -27,7 +27,7 @@ std::string GameScript() {
 }
 
 // Runs `games` games of `script` and returns games per second.
-double GamesPerSecond(const Fonts& fonts, const std::vector<ScriptToken>& script, int games) {
+double GamesPerSecond(const Fonts& fonts, const Script& script, int games) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < games; ++i) {
     HeadlessOptions options;
@@ -45,8 +45,8 @@ double GamesPerSecond(const Fonts& fonts, const std::vector<ScriptToken>& script
   return games / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::vector<ScriptToken> Parse(const std::string& text) {
-  std::vector<ScriptToken> script;
+Script Parse(const std::string& text) {
+  Script script;
   ScriptError error;
   ParseScript(text, script, error);
   return script;

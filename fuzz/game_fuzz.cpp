@@ -50,16 +50,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return -1;
-  std::vector<pentoro::ScriptToken> script;
+  pentoro::Script parsed;
   pentoro::ScriptError error;
-  if (!pentoro::ParseScript(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), script,
+  if (!pentoro::ParseScript(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), parsed,
                             error))
     return -1;
   using Kind = pentoro::ScriptToken::Kind;
-  for (pentoro::ScriptToken& token : script) {
+  pentoro::Script script;
+  for (std::size_t k = 0; k < parsed.size(); ++k) {
+    pentoro::ScriptToken token = parsed[k];
     if (token.kind == Kind::kShot) token.file = "shot.png";
     if (token.kind == Kind::kText) token.file = "text.txt";
     if (token.kind == Kind::kState) token.file = "state.json";
+    script.Add(token);
   }
 
   std::error_code ignored;

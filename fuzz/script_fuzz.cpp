@@ -16,7 +16,7 @@ namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<pentoro::ScriptToken> tokens;
+  pentoro::Script tokens;
   pentoro::ScriptError error;
   if (!pentoro::ParseScript(text, tokens, error)) {
     FUZZ_CHECK(error.position < text.size());

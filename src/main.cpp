@@ -1,14 +1,10 @@
 // pentoro: flags, the choice of front end, and the start of the game.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +29,6 @@ using namespace pentoro;
 // The longest virtual run --max-time and --idle may ask for (about 11.6 days; a run at the
 // default limit of 100000 s takes seconds of real time).
 constexpr double kMaxRunSeconds = 1e6;
-// The largest input script read.
-constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 const char* kUsage =
     "usage: pentoro [options]\n"
@@ -55,7 +49,11 @@ const char* kUsage =
     "  --idle S              headless: idle seconds after which the run ends (default 2)\n"
     "  --max-time S          headless: virtual seconds after which the run stops (status 3)\n"
     "  --record FILE         write the keys, clicks, waits and dice of the game to FILE as a\n"
-    "                        script, to report a bug (replay: --headless --script FILE)\n"
+    "                        script, to report a bug (replay: --headless --replay --script\n"
+    "                        FILE)\n"
+    "  --replay              headless: the script is a recording, perhaps someone else's:\n"
+    "                        the emulated PC has no command interpreter, and the script\n"
+    "                        may not write files (<shot>, <text>, <state>)\n"
     "  --help, --version\n"
     "exit status: 0 normal end, 1 unsupported adapter (or no window or font ROM), 2 bad\n"
     "flags or script, 3 headless time limit, 4 an output file could not be written whole\n";
@@ -64,6 +62,7 @@ struct Options {
   bool headless = false;
   std::optional<TerminalOptions> terminal;
   std::optional<std::string> keys, script_file, record;
+  bool replay = false;  // --replay: the script is a recording, and only data
   MachineConfig machine;
   HeadlessOptions headless_options;
 };
@@ -131,6 +130,11 @@ Options ParseFlags(int argc, char** argv) {
       if (o.keys || o.script_file) UsageError("flag " + flag + ": only one input script");
       o.script_file = args.Value();
       headless_only_given = true, headless_flag = flag;
+    } else if (flag == "--replay") {
+      args.NoValue();
+      o.replay = true;
+      o.machine.command_interpreter = false;
+      headless_only_given = true, headless_flag = flag;
     } else if (flag == "--seed") {
       const std::string v = args.Value();
       std::uint64_t seed = 0;
@@ -186,25 +190,6 @@ Options ParseFlags(int argc, char** argv) {
   return o;
 }
 
-// Reads at most kMaxScriptBytes of `fd` into `text`; false when there is more (or on error).
-bool ReadBounded(int fd, std::string& text, std::string& problem) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      problem = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) return true;
-    if (text.size() + static_cast<std::size_t>(n) > kMaxScriptBytes) {
-      problem = "longer than 16 MiB";
-      return false;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 std::string ReadScript(const Options& o) {
   if (o.keys) return *o.keys;
   if (!o.script_file) return {};
@@ -215,19 +200,8 @@ std::string ReadScript(const Options& o) {
       UsageError("flag --script: standard input: " + problem);
     return text;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    UsageError("flag --script: cannot read " + QuotedExcerpt(path) + " (" + std::strerror(errno) +
-               ")");
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    UsageError("flag --script: " + QuotedExcerpt(path) +
-               " is not a regular file (use - for standard input)");
-  }
-  const bool ok = ReadBounded(fd, text, problem);
-  ::close(fd);
-  if (!ok) UsageError("flag --script: " + QuotedExcerpt(path) + ": " + problem);
+  if (!ReadInputFile(path, text, problem, " (use - for standard input)"))
+    UsageError("flag --script: " + problem);
   return text;
 }
 
@@ -241,7 +215,8 @@ void StartRecording(Platform& pc, const Options& o, const AdvisorFlags& advisor_
   if (!o.machine.mouse) machine += " --no-mouse";
   if (advisor_flags.pc_optimal) machine += " --pc-strategy optimal";
   std::fprintf(stderr,
-               "pentoro: recording to %s (replay: pentoro --headless --date %s%s --script %s)\n",
+               "pentoro: recording to %s (replay: pentoro --headless --replay --date %s%s "
+               "--script %s)\n",
                o.record->c_str(), pc.Date().c_str(), machine.c_str(), o.record->c_str());
 }
 
@@ -277,10 +252,12 @@ int main(int argc, char** argv) {
   // Before the window opens, so that these signals end the run here rather than in SDL.
   CatchStopSignals();
 
-  std::vector<ScriptToken> script;
+  Script script;
   if (options.headless) {
     ScriptError error;
-    if (!ParseScript(ReadScript(options), script, error)) UsageError(error.message);
+    if (!ParseScript(ReadScript(options), script, error,
+                     options.replay ? Snapshots::kRefused : Snapshots::kAllowed))
+      UsageError(error.message);
   }
 
   std::string font_error;

@@ -5,11 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <future>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "advisor/TableCache.h"
 #include "cli/Analyse.h"
@@ -18,14 +17,12 @@
 namespace pentoro {
 
 std::optional<std::string> ReadCommandFile(const AdvisorFlags& flags, const char* command) {
-  std::ifstream in(flags.file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "pentoro: --%s: cannot read %s\n", command, flags.file.c_str());
+  std::string contents, problem;
+  if (!ReadInputFile(flags.file, contents, problem)) {
+    std::fprintf(stderr, "pentoro: --%s: %s\n", command, problem.c_str());
     return std::nullopt;
   }
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
+  return contents;
 }
 
 namespace {
@@ -39,11 +36,26 @@ std::string Trimmed(const std::string& name) {
 
 double Rounded(double v) { return std::round(v * 10000) / 10000; }
 
+// The number `v` of the dump's member `key` as the member's type T. A value beyond T's range
+// (a die of 1e300) is no state of the game, and converting it would be undefined.
+template <typename T>
+T MemberValue(double v, const char* key) {
+  if (!(v >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+        v <= static_cast<double>(std::numeric_limits<T>::max()))) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.17g", v);
+    throw std::runtime_error(std::string(key) + " " + shown + " is out of range");
+  }
+  return static_cast<T>(v);
+}
+
 // The members of a state dump that the advisor reads, copied into a game state.
 bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
   try {
     const nlohmann::json j = nlohmann::json::parse(text);
-    auto number = [&](const char* key) { return j.at(key).get<double>(); };
+    auto number = [&](const char* key) {
+      return MemberValue<single>(j.at(key).get<double>(), key);
+    };
     auto texts = [&](const char* key, auto& out) {
       const auto& a = j.at(key);
       if (!a.is_array() || a.size() != out.size()) throw std::runtime_error(std::string(key));
@@ -53,7 +65,7 @@ bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
       const auto& a = j.at(key);
       if (!a.is_array() || a.size() != out.size()) throw std::runtime_error(std::string(key));
       for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<std::remove_reference_t<decltype(out[i])>>(a[i].get<double>());
+        out[i] = MemberValue<std::remove_reference_t<decltype(out[i])>>(a[i].get<double>(), key);
     };
     const auto& card = j.at("ScoreCard");
     if (!card.is_array() || card.size() != s.ScoreCard.size())
@@ -69,12 +81,12 @@ bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
     numbers("ShownValue", s.ShownValue);
     numbers("UndoDice", s.UndoDice);
     numbers("DiscardMark", s.DiscardMark);
-    s.PlayerCount = static_cast<single>(number("PlayerCount"));
-    s.CurrentPlayer = static_cast<single>(number("CurrentPlayer"));
-    s.RollCount = static_cast<single>(number("RollCount"));
-    s.UndoStage = static_cast<single>(number("UndoStage"));
-    s.RollAllFlag = static_cast<single>(number("RollAllFlag"));
-    s.WaitingNext = static_cast<single>(number("WaitingNext"));
+    s.PlayerCount = number("PlayerCount");
+    s.CurrentPlayer = number("CurrentPlayer");
+    s.RollCount = number("RollCount");
+    s.UndoStage = number("UndoStage");
+    s.RollAllFlag = number("RollAllFlag");
+    s.WaitingNext = number("WaitingNext");
     s.CodeKey = j.at("CodeKey").get<std::string>();
     return true;
   } catch (const std::exception& e) {
@@ -247,13 +259,23 @@ int RunAdvisorCommand(const AdvisorFlags& flags) {
   }
 }
 
+namespace {
+
+// A count of the state as a whole number, or -1 where it is none the game holds (too large
+// to convert, or not whole).
+int Count(single v) {
+  if (!(v > -1e6f && v < 1e6f)) return -1;
+  const int whole = static_cast<int>(v);
+  return static_cast<single>(whole) == v ? whole : -1;
+}
+
+}  // namespace
+
 std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
                                           bool score_written) {
-  const int players = static_cast<int>(s.PlayerCount);
-  const int current = static_cast<int>(s.CurrentPlayer);
+  const int players = Count(s.PlayerCount);
+  const int current = Count(s.CurrentPlayer);
   if (players < 1 || players > 6 || current < 1 || current > players ||
-      s.PlayerCount != static_cast<single>(players) ||
-      s.CurrentPlayer != static_cast<single>(current) ||
       s.ScoreCard[static_cast<std::size_t>(current)][0].empty()) {
     why = "no turn is being played (PlayerCount " + std::to_string(players) + ", CurrentPlayer " +
           std::to_string(current) + ")";
@@ -267,8 +289,7 @@ std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
   }
   for (std::size_t i = 1; i <= 5; ++i)
     view.dice[i] = s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i];
-  view.roll_count = static_cast<int>(s.RollCount);
-  if (s.RollCount != static_cast<single>(view.roll_count)) view.roll_count = -1;
+  view.roll_count = Count(s.RollCount);
   if (s.RollCount > 1 && s.UndoStage == 0 && s.RollAllFlag == 1) {
     std::array<int, 6> back{};
     for (std::size_t i = 1; i <= 5; ++i) back[i] = s.UndoDice[i];

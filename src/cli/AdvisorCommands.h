@@ -26,8 +26,8 @@ struct AdvisorFlags {
 // usage error (status 2).
 AdvisorFlags TakeAdvisorFlags(int& argc, char** argv);
 
-// The whole of the command's input file (flags.file), or nothing after saying "pentoro:
-// --COMMAND: cannot read FILE" on standard error.
+// The whole of the command's input file (flags.file: a regular file of at most 16 MiB), or
+// nothing after saying why on standard error ("pentoro: --COMMAND: cannot read 'FILE' (...)").
 std::optional<std::string> ReadCommandFile(const AdvisorFlags& flags, const char* command);
 
 // The advisor's lines of --help.

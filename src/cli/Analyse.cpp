@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -13,6 +16,7 @@
 #include "cli/CommandLine.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
+#include "platform/StopSignals.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace pentoro {
@@ -150,9 +154,11 @@ class Analyser {
 int AnalyseRecording(const AdvisorFlags& flags) {
   const std::optional<std::string> contents = ReadCommandFile(flags, "analyse");
   if (!contents) return kUsageError;
-  std::vector<ScriptToken> script;
+  // A recording is data, often someone else's: its snapshot tokens would write where they
+  // name, and the keys it typed into the command interpreter would run as commands here.
+  Script script;
   ScriptError error;
-  if (!ParseScript(*contents, script, error)) {
+  if (!ParseScript(*contents, script, error, Snapshots::kRefused)) {
     std::fprintf(stderr, "pentoro: --analyse: %s: %s\n", flags.file.c_str(), error.message.c_str());
     return kUsageError;
   }
@@ -166,11 +172,23 @@ int AnalyseRecording(const AdvisorFlags& flags) {
   Analyser analyser(*table);
 
   // The game writes its high-score file in the current directory: the replay gets one of
-  // its own, so the player's list stays as it is.
-  const std::filesystem::path home = std::filesystem::current_path();
-  char scratch[] = "/tmp/pentoro-analyse-XXXXXX";
-  if (!::mkdtemp(scratch) || ::chdir(scratch) != 0) {
-    std::fprintf(stderr, "pentoro: --analyse: no scratch directory for the replay\n");
+  // its own, so the player's list stays as it is. Its path is absolute, so that it can be
+  // removed from anywhere, and the stop signals end the replay rather than the process, so
+  // that it is removed then too.
+  CatchStopSignals();
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  std::string name = folder + (folder.back() == '/' ? "" : "/") + "pentoro-analyse-XXXXXX";
+  std::error_code ec;
+  std::filesystem::path scratch;
+  if (::mkdtemp(name.data())) {
+    scratch = std::filesystem::absolute(name, ec);
+    if (ec) ::rmdir(name.c_str());
+  }
+  if (scratch.empty() || ec || ::chdir(scratch.c_str()) != 0) {
+    std::fprintf(stderr, "pentoro: --analyse: no scratch directory for the replay in %s (%s)\n",
+                 QuotedExcerpt(folder).c_str(), ec ? ec.message().c_str() : std::strerror(errno));
+    if (!scratch.empty()) std::filesystem::remove(scratch, ec);
     return 1;
   }
   int status = 0;
@@ -179,6 +197,7 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     MachineConfig machine;
     machine.adapter = flags.cga ? Adapter::kCga : Adapter::kEga;
     machine.mouse = !flags.no_mouse;
+    machine.command_interpreter = false;
     machine.seed = 0;
     Platform pc(backend, *fonts, machine);
     Game game(pc);
@@ -191,9 +210,8 @@ int AnalyseRecording(const AdvisorFlags& flags) {
       status = end.status;
     }
   }
-  std::error_code ec;
-  std::filesystem::current_path(home, ec);
   std::filesystem::remove_all(scratch, ec);
+  if (StopSignal() != 0) return 128 + StopSignal();
 
   analyser.Print();
   if (backend.diverged || backend.FacesLeft()) {

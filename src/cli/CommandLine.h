@@ -1,7 +1,9 @@
 // CommandLine: the command line's flags one at a time, as --flag=value or --flag value.
 // A bad flag is a usage error (UsageError): one line on standard error and exit status 2.
+// ReadInputFile: the files flags name as input (scripts, state dumps, recordings), bounded.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,6 +14,20 @@ inline constexpr int kUsageError = 2;
 
 // Says "pentoro: MESSAGE (see pentoro --help)" on standard error and exits with kUsageError.
 [[noreturn]] void UsageError(const std::string& message);
+
+// The longest input file read: a script, a state dump or a recording.
+inline constexpr std::size_t kMaxInputBytes = 16u << 20;
+
+// Reads all of `fd` into `text`; false when there is more than kMaxInputBytes ("longer than
+// 16 MiB") or on a read error (its text), in `problem`.
+bool ReadBounded(int fd, std::string& text, std::string& problem);
+
+// Reads the regular file `path` whole into `text`. False, with the reason in `problem`, when
+// it cannot be opened ("cannot read 'PATH' (No such file or directory)"), is not a regular
+// file ("'PATH' is not a regular file" and `not_regular_hint`: a device or a pipe could be
+// endless), or is too long or fails to read ("'PATH': longer than 16 MiB").
+bool ReadInputFile(const std::string& path, std::string& text, std::string& problem,
+                   const std::string& not_regular_hint = "");
 
 // Walks argv[1] to argv[argc - 1]. An argument that starts with "--" and holds a '=' is the
 // flag before its first '=' with the rest as the flag's value; any other argument is a flag

@@ -261,6 +261,7 @@ void Platform::Sound(double freq_hz, double duration_ticks) {
 // ---- command interpreter
 
 bool Platform::RunCommandInterpreter() {
+  if (!config_.command_interpreter) return false;
   const std::string program = ChooseCommandInterpreter();
   if (const std::optional<bool> ran = backend_.RunCommandInterpreterHere(*this, program)) {
     if (*ran) backend_.InterpreterStarted(program);

@@ -32,7 +32,7 @@ TEST(FuzzRegression, ScriptErrorsStayOnOneLine) {
   };
   for (const Case& c : cases) {
     const std::string text = FuzzInput(c.file);
-    std::vector<ScriptToken> tokens;
+    Script tokens;
     ScriptError error;
     ASSERT_FALSE(ParseScript(text, tokens, error)) << c.file;
     EXPECT_EQ(error.position, c.position) << c.file;
@@ -41,7 +41,7 @@ TEST(FuzzRegression, ScriptErrorsStayOnOneLine) {
     EXPECT_NE(error.message.find(c.shown), std::string::npos) << c.file << ": " << error.message;
   }
   // The same escapes in the faces of <dice>.
-  std::vector<ScriptToken> tokens;
+  Script tokens;
   ScriptError error;
   ASSERT_FALSE(ParseScript("ab<dice 1 \x01\x7f>", tokens, error));
   EXPECT_EQ(error.position, 2u);

@@ -11,8 +11,8 @@ namespace {
 struct Headless {
   explicit Headless(const std::string& script_text, HeadlessOptions options = {})
       : backend(Parse(script_text), options), pc(backend, testing::InstalledFonts(), Config()) {}
-  static std::vector<ScriptToken> Parse(const std::string& text) {
-    std::vector<ScriptToken> tokens;
+  static Script Parse(const std::string& text) {
+    Script tokens;
     ScriptError error;
     EXPECT_TRUE(ParseScript(text, tokens, error)) << error.message;
     return tokens;

@@ -41,7 +41,7 @@ TEST(RecorderTokens, EveryTokenTypesTheKeyItWasWrittenFor) {
     const std::string token = Recorder::KeyToken(text);
     if (token.empty()) continue;
     ++tokens;
-    std::vector<ScriptToken> parsed;
+    Script parsed;
     ScriptError error;
     ASSERT_TRUE(ParseScript(token, parsed, error)) << token << ": " << error.message;
     ASSERT_EQ(parsed.size(), 1u) << token;
@@ -106,6 +106,40 @@ std::vector<Step> Steps() {
        "<dice 3><dice 1 6><wait 1.5>R<Enter>\n<wait 1.495><click 639 0><CapsLock>a<NumLock>b"
        "<wait 1><CapsLock><NumLock>c<wait 2.25>\n"},
   };
+}
+
+// Whatever the player types or clicks, a recording holds inputs and faces only: it parses with
+// the snapshot tokens refused, as --replay and --analyse read it, into keys, waits, clicks
+// and dice.
+TEST(RecorderFile, HoldsNoSnapshotToken) {
+  const std::string path = ::testing::TempDir() + "/recorder-snapshots.rec";
+  std::string error;
+  std::unique_ptr<Recorder> recorder = Recorder::Open(path, error);
+  ASSERT_TRUE(recorder) << error;
+  double t = 0;
+  for (const char* typed : {"<shot a.png>", "<text b>", "<state c>"})
+    for (const char* c = typed; *c; ++c) recorder->Key(Key(std::string(1, *c)), t += 0.5);
+  for (int c = 0; c < 256; ++c) {
+    recorder->Key(Key(std::string(1, static_cast<char>(c))), t += 0.001);
+    recorder->Key(Key(ExtendedKey(c)), t += 0.02);
+    recorder->FaceDrawn(c % 6 + 1);
+  }
+  recorder->Click(700, -3, t += 1);
+  recorder->Finish(t + 2);
+  recorder.reset();
+  Script script;
+  ScriptError parse_error;
+  ASSERT_TRUE(ParseScript(Contents(path), script, parse_error, Snapshots::kRefused))
+      << parse_error.message << "\n"
+      << Contents(path);
+  using Kind = ScriptToken::Kind;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const Kind kind = script[i].kind;
+    EXPECT_TRUE(kind == Kind::kKey || kind == Kind::kWait || kind == Kind::kClick ||
+                kind == Kind::kDice)
+        << i;
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(RecorderFile, HoldsTheGameSoFarAfterEveryCall) {

@@ -4,6 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
+#include <thread>
+
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -25,10 +28,11 @@ struct Command {
   std::string out, err;
 };
 
-// The binary with `args` (quoted for the shell), in directory `dir`.
-Command Binary(const std::string& dir, const std::string& args) {
-  const std::string command =
-      "cd '" + dir + "' && '" PENTORO_BINARY "' " + args + " > cmd-out.txt 2> cmd-err.txt";
+// The binary with `args` (quoted for the shell), in directory `dir`, with the variables
+// `env` ("NAME=value ...") set.
+Command Binary(const std::string& dir, const std::string& args, const std::string& env = "") {
+  const std::string command = "cd '" + dir + "' && " + env + " '" PENTORO_BINARY "' " + args +
+                              " > cmd-out.txt 2> cmd-err.txt";
   const int raw = std::system(command.c_str());
   Command c;
   c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -190,6 +194,57 @@ TEST_F(Advisor, BadDumpsAreOneLineErrors) {
   EXPECT_NE(Binary(dir, "--advise bad-box.json").err.find("Full house"), std::string::npos);
 }
 
+// A number a state dump's member cannot hold is refused before it is converted (a die of 65537
+// once read as 1, and 1e300 was undefined), and so is a count too large for a whole number.
+TEST_F(Advisor, NumbersOutOfRangeAreRefused) {
+  run_ = RunPentoro(kOnePlayer + "<dice 6 6 6 6 5>R");
+  const std::string dir = run_.dir.string();
+  struct Case {
+    const char* member;
+    int index;  // -1: a member of one value
+    double value;
+    const char* says;
+  } const cases[] = {
+      {"DieValue", 3, 65537, "DieValue 65537 is out of range"},
+      {"DieValue", 3, 1e300, "DieValue 1.0000000000000001e+300 is out of range"},
+      {"UndoDice", 1, -1e300, "UndoDice"},
+      {"DiscardMark", 2, 1e300, "DiscardMark"},
+      {"PlayerCount", -1, 1e300, "PlayerCount"},
+      {"RollCount", -1, 1e300, "RollCount"},
+      {"CurrentPlayer", -1, 1e30, "no turn is being played"},
+      {"RollCount", -1, 3e38, "RollCount is -1"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json dump = run_.state;
+    (c.index < 0 ? dump[c.member] : dump[c.member][static_cast<std::size_t>(c.index)]) = c.value;
+    std::ofstream(dir + "/odd.json") << dump.dump();
+    const Command r = Binary(dir, "--advise odd.json");
+    EXPECT_EQ(r.status, 2) << c.member << " " << c.value << ": " << r.out;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// The commands read a regular file of at most 16 MiB, as --script does: a device, a file too
+// long or none at all is one line and status 2.
+TEST_F(Advisor, CommandsReadOnlyRegularFilesOfAtMost16MiB) {
+  const testing_support::ScratchDir scratch("pentoro-advisor-input");
+  testing_support::WriteFile(scratch.Path() / "long.rec", std::string((16u << 20) + 1, 'x'));
+  const std::pair<const char*, const char*> files[] = {
+      {"/dev/zero", "/dev/zero is not a regular file"},
+      {"long.rec", "long.rec: longer than 16 MiB"},
+      {"missing", "cannot read missing (No such file or directory)"},
+  };
+  for (const char* command : {"--advise", "--analyse"}) {
+    for (const auto& [file, says] : files) {
+      const Command c = Binary(scratch.Path().string(), std::string(command) + " " + file);
+      EXPECT_EQ(c.status, 2) << command << " " << file;
+      EXPECT_EQ(c.out, "") << command << " " << file;
+      EXPECT_EQ(c.err, std::string("pentoro: ") + command + ": " + says + "\n");
+    }
+  }
+}
+
 // Two runs that find no table solve it at once; both answer and the cache stays whole.
 TEST_F(Advisor, TwoFirstRunsAtOnce) {
   const testing_support::ScratchDir scratch("pentoro-advisor-cache");
@@ -340,6 +395,78 @@ TEST_F(Advisor, AnalyseStopsWhereTheReplayDiverges) {
   EXPECT_NE(c.out.find("The replay diverges from the recording"), std::string::npos) << c.out;
   EXPECT_NE(c.out.find("Ann, round 1, dice 6 6 6 6 5"), std::string::npos) << c.out;
   EXPECT_EQ(Binary(recorded.dir.string(), "--analyse no-such.rec").status, 2);
+}
+
+// A recording is data: the analysis runs none of the commands it typed into the command
+// interpreter (the game cannot load one) and refuses its snapshot tokens.
+TEST_F(Advisor, AnalyseRunsNoCommandAndWritesNoFile) {
+  const testing_support::ScratchDir scratch("pentoro-analyse-data");
+  const std::string dir = scratch.Path().string();
+  std::ofstream(dir + "/shell.rec")
+      << kOnePlayer + "<Alt+Space>touch<Space>" + dir + "/ran<Enter>exit<Enter>";
+  const Command shell = Binary(dir, "--analyse shell.rec", "COMSPEC=/bin/sh");
+  EXPECT_TRUE(shell.status == 0 || shell.status == 5) << shell.status << shell.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/ran"));
+
+  std::ofstream(dir + "/snapshot.rec") << kOnePlayer + "<text " + dir + "/written.txt>";
+  const Command snapshot = Binary(dir, "--analyse snapshot.rec");
+  EXPECT_EQ(snapshot.status, 2);
+  EXPECT_EQ(snapshot.out, "");
+  EXPECT_NE(snapshot.err.find("snapshot.rec: script error at position 12"), std::string::npos)
+      << snapshot.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/written.txt"));
+}
+
+// The replay's directory is made under TMPDIR, needs no current directory, and is gone after
+// the analysis.
+TEST_F(Advisor, AnalyseKeepsItsReplayInTmpdir) {
+  const Result recorded =
+      RunPentoro(kOnePlayer + "<dice 6 6 6 6 5>R<dice 6>5RS6N", {"--record", "game.rec"});
+  ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
+  const std::string dir = recorded.dir.string();
+  const testing_support::ScratchDir tmp("pentoro-analyse-tmpdir");
+  const Command in_tmpdir =
+      Binary(dir, "--analyse game.rec", "TMPDIR='" + tmp.Path().string() + "'");
+  EXPECT_EQ(in_tmpdir.status, 0) << in_tmpdir.err;
+  EXPECT_NE(in_tmpdir.out.find("Ann: 2 decisions"), std::string::npos) << in_tmpdir.out;
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+
+  const Command no_tmpdir = Binary(dir, "--analyse game.rec", "TMPDIR='" + dir + "/game.rec'");
+  EXPECT_EQ(no_tmpdir.status, 1);
+  EXPECT_NE(no_tmpdir.err.find("no scratch directory for the replay in " + dir + "/game.rec"),
+            std::string::npos)
+      << no_tmpdir.err;
+
+  std::filesystem::create_directory(dir + "/gone");
+  const std::string gone = "cd '" + dir + "/gone' && rmdir '" + dir +
+                           "/gone' && '" PENTORO_BINARY "' --analyse '" + dir + "/game.rec' > '" +
+                           dir + "/gone.txt' 2>&1";
+  const int raw = std::system(gone.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << scenario::ReadFile(dir + "/gone.txt");
+  EXPECT_NE(scenario::ReadFile(dir + "/gone.txt").find("Ann: 2 decisions"), std::string::npos);
+}
+
+// A stop signal ends the replay, and its directory goes with it.
+TEST_F(Advisor, AnalyseEndedBySignalRemovesItsReplay) {
+  const testing_support::ScratchDir scratch("pentoro-analyse-signal");
+  const testing_support::ScratchDir tmp("pentoro-analyse-signal-tmp");
+  // A day and more of waiting: the replay runs until the virtual time limit, seconds of work.
+  testing_support::WriteFile(scratch.Path() / "slow.rec", kOnePlayer + "<wait 86400><wait 86400>");
+  testing_support::ProcessSpec spec;
+  spec.argv = {PENTORO_BINARY, "--analyse", "slow.rec"};
+  spec.dir = scratch.Path();
+  spec.env = {{"TMPDIR", tmp.Path().string()}};
+  spec.stdout_path = "out.txt";
+  spec.stderr_path = "err.txt";
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = testing_support::StartProcess(spec);
+  for (int i = 0; i < 3000 && std::filesystem::is_empty(tmp.Path()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(std::filesystem::is_empty(tmp.Path())) << "the replay's directory";
+  ::kill(pid, SIGTERM);
+  const testing_support::ProcessResult ended = testing_support::WaitProcess(pid, start);
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << scenario::ReadFile(scratch.Path() / "err.txt");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
 }
 
 }  // namespace

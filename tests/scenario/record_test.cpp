@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Harness.h"
 
@@ -72,6 +73,53 @@ TEST_F(RecordTest, AnUnwritableRecordingIsRefusedBeforeTheGameStarts) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.stderr_text.find("--record"), std::string::npos) << run.stderr_text;
   EXPECT_TRUE(run.state.is_null()) << "the game ran";
+}
+
+// The command the recorder prints replays the game with --replay, to the same state.
+TEST_F(RecordTest, ThePrintedReplayCommandReplaysTheGame) {
+  const std::string script =
+      "1Ann<Enter>n<dice 6 6 6 6 5>R<wait 1>5<dice 6>RS6N<dice 1 2 3 4 6>RSSN";
+  const Result original = RunPentoro(script, With({"--record", "game.rec"}));
+  ASSERT_EQ(original.status, 0) << original.stderr_text;
+  EXPECT_NE(original.stderr_text.find("(replay: pentoro --headless --replay --date 01-02-2024 "
+                                      "--script game.rec)"),
+            std::string::npos)
+      << original.stderr_text;
+  std::vector<std::string> replay_flags = kReplayMachine;
+  replay_flags.push_back("--replay");
+  const Result replay = RunPentoro(ReadFile(original.File("game.rec")), replay_flags);
+  ASSERT_EQ(replay.status, 0) << replay.stderr_text;
+  EXPECT_EQ(WithoutClock(replay.state), WithoutClock(original.state));
+}
+
+// With --replay the keys a recording typed into the command interpreter run no command: the
+// game says it cannot load one, as when none can be started, and goes on.
+TEST_F(RecordTest, AReplayStartsNoCommandInterpreter) {
+  const std::string keys = "1Ann<Enter>n<Alt+Space>touch<Space>ran<Enter>exit<Enter>";
+  const Result trusted = RunPentoro(keys);
+  ASSERT_EQ(trusted.status, 0) << trusted.stderr_text;
+  EXPECT_TRUE(std::filesystem::exists(trusted.File("ran"))) << "a script given by hand runs it";
+
+  const Result replay = RunPentoro(keys, {"--replay"});
+  EXPECT_EQ(replay.status, 0) << replay.stderr_text;
+  EXPECT_FALSE(std::filesystem::exists(replay.File("ran")));
+  EXPECT_TRUE(replay.Events("shell").empty());
+  const Result waiting = RunPentoro("1Ann<Enter>n<Alt+Space>", {"--replay"});
+  EXPECT_EQ(waiting.Row(1).substr(0, 40), "Cannot load command.com, hit any key....");
+  EXPECT_TRUE(waiting.Events("shell").empty());
+}
+
+// A replay writes no file but those its flags name: a snapshot token is a script error.
+TEST_F(RecordTest, AReplayRefusesSnapshotTokens) {
+  for (const char* token : {"<shot a.png>", "<text a.txt>", "<state a.json>"}) {
+    const Result run = RunPentoro(std::string("1Ann<Enter>n") + token, {"--replay"});
+    EXPECT_EQ(run.status, 2) << token;
+    EXPECT_NE(run.stderr_text.find("script error at position 12"), std::string::npos)
+        << run.stderr_text;
+    EXPECT_TRUE(run.state.is_null()) << token << ": the game ran";
+    for (const char* file : {"a.png", "a.txt", "a.json"})
+      EXPECT_FALSE(std::filesystem::exists(run.File(file))) << token;
+  }
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class GameFixture : public ::testing::Test {
     std::string error;
     fonts_ = pentoro::Fonts::Load(pentoro::Fonts::RomPath(), error);
     if (!fonts_) throw std::runtime_error(error);
-    backend_ = std::make_unique<pentoro::HeadlessBackend>(std::vector<pentoro::ScriptToken>{},
-                                                          pentoro::HeadlessOptions{});
+    backend_ =
+        std::make_unique<pentoro::HeadlessBackend>(pentoro::Script{}, pentoro::HeadlessOptions{});
     pentoro::MachineConfig config;
     config.adapter = adapter;
     config.seed = 1;

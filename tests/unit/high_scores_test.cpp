@@ -53,8 +53,7 @@ class HighScores : public testing_support::GameFixture {
 
     game_.reset();
     pc_.reset();
-    auto backend =
-        std::make_unique<ToneLog>(std::vector<pentoro::ScriptToken>{}, pentoro::HeadlessOptions{});
+    auto backend = std::make_unique<ToneLog>(pentoro::Script{}, pentoro::HeadlessOptions{});
     log_ = backend.get();
     backend_ = std::move(backend);
     pentoro::MachineConfig config;

@@ -25,8 +25,7 @@ class RedrawBoard : public testing_support::GameFixture {
     pc_.reset();
     pentoro::HeadlessOptions options;
     options.trace = trace_.string();
-    backend_ =
-        std::make_unique<pentoro::HeadlessBackend>(std::vector<pentoro::ScriptToken>{}, options);
+    backend_ = std::make_unique<pentoro::HeadlessBackend>(pentoro::Script{}, options);
     pentoro::MachineConfig config;
     config.seed = 1;
     pc_ = std::make_unique<pentoro::Platform>(*backend_, *fonts_, config);

@@ -32,7 +32,7 @@ bool WriteFile(const std::string& path, const std::string& data, std::string& er
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::vector<ScriptToken> script, HeadlessOptions options)
+HeadlessBackend::HeadlessBackend(Script script, HeadlessOptions options)
     : script_(std::move(script)), options_(std::move(options)) {
   if (!options_.trace.empty()) {
     trace_ = std::fopen(options_.trace.c_str(), "w");

@@ -23,7 +23,7 @@ struct HeadlessOptions {
 
 class HeadlessBackend : public Backend {
  public:
-  HeadlessBackend(std::vector<ScriptToken> script, HeadlessOptions options);
+  HeadlessBackend(Script script, HeadlessOptions options);
   ~HeadlessBackend() override;
   // It owns the trace file.
   HeadlessBackend(const HeadlessBackend&) = delete;
@@ -81,7 +81,7 @@ class HeadlessBackend : public Backend {
   // took never reaches what the game sees afterwards and a seed makes a run reproducible.
   double ScriptTime() const { return now_ + session_seconds_; }
 
-  std::vector<ScriptToken> script_;
+  Script script_;
   std::size_t next_ = 0;
   HeadlessOptions options_;
   double now_ = 0;

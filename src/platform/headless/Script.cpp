@@ -4,11 +4,14 @@
 #include "platform/Framebuffer.h"
 #include "platform/ScriptWords.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
 
 namespace pentoro {
 
@@ -23,14 +26,43 @@ KeyEvent CharKey(unsigned char c) {
   return key;
 }
 
-std::vector<std::string> Words(const std::string& body) {
-  std::istringstream in(body);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
+// What separates the words inside a token (the characters of isspace).
+bool Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+// What separates tokens: any other character is a key.
+bool Separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Calls `each` with every word of a token's body (words are separated by blanks), as views of
+// the body: a <dice> token of a million faces costs no string per face.
+template <typename Each>
+void ForEachWord(std::string_view body, Each each) {
+  for (std::size_t at = 0;;) {
+    while (at < body.size() && Blank(body[at])) ++at;
+    if (at == body.size()) return;
+    const std::size_t start = at;
+    while (at < body.size() && !Blank(body[at])) ++at;
+    each(body.substr(start, at - start));
+  }
 }
 
-bool ParseInt(const std::string& word, int& value) {
+// The first words of a token's body (one more than any token but <dice> takes) and how many
+// words it has.
+struct Words {
+  explicit Words(std::string_view body) {
+    ForEachWord(body, [this](std::string_view w) {
+      if (count < first.size()) first[count] = w;
+      ++count;
+    });
+  }
+  std::string_view operator[](std::size_t k) const { return first[k]; }
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  std::array<std::string_view, 4> first{};
+  std::size_t count = 0;
+};
+
+bool ParseInt(std::string_view word, int& value) {
   auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   return ec == std::errc() && ptr == word.data() + word.size();
 }
@@ -57,7 +89,116 @@ bool PlainFileName(const std::string& name) {
   return true;
 }
 
+// An upper bound of the tokens in `text`, so that the parse allocates its tokens once: one
+// per byte outside blanks and angle brackets, one per bracketed token.
+std::size_t TokensAtMost(const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (Separator(text[i])) continue;
+    ++count;
+    if (text[i] == '<') {
+      const std::size_t close = text.find('>', i + 1);
+      if (close == std::string::npos) break;
+      i = close;
+    }
+  }
+  return count;
+}
+
 }  // namespace
+
+ScriptToken Script::operator[](std::size_t index) const {
+  const Packed& p = tokens_.at(index);
+  ScriptToken token;
+  token.kind = p.kind;
+  token.position = p.position;
+  using Kind = ScriptToken::Kind;
+  switch (p.kind) {
+    case Kind::kKey:
+      for (std::uint8_t k = 0; k < p.key_length; ++k)
+        token.key.text += static_cast<char>((p.data >> (8 * k)) & 0xFF);
+      token.key.scan = static_cast<int>((p.data >> 16) & 0xFF);
+      token.key.flags = static_cast<int>(p.data >> 24);
+      break;
+    case Kind::kWait:
+      token.seconds = waits_[p.data];
+      break;
+    case Kind::kClick:
+      token.x = static_cast<int>(p.data & 0xFFFF);
+      token.y = static_cast<int>(p.data >> 16);
+      break;
+    case Kind::kDice:
+      for (std::size_t at = p.data; faces_[at] != 0; ++at) token.faces.push_back(faces_[at]);
+      break;
+    case Kind::kShot:
+    case Kind::kText:
+    case Kind::kState:
+      token.file = files_[p.data];
+      break;
+    case Kind::kCapsLock:
+    case Kind::kNumLock:
+      break;
+  }
+  return token;
+}
+
+void Script::Add(const ScriptToken& token) {
+  auto bad = [](const char* what) { throw std::invalid_argument(std::string("script: ") + what); };
+  auto index = [&](std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) bad("too many values");
+    return static_cast<std::uint32_t>(size);
+  };
+  if (token.position > std::numeric_limits<std::uint32_t>::max()) bad("position beyond 4 GiB");
+  Packed p{static_cast<std::uint32_t>(token.position), 0, token.kind, 0};
+  using Kind = ScriptToken::Kind;
+  switch (token.kind) {
+    case Kind::kKey: {
+      const KeyEvent& key = token.key;
+      if (key.text.size() > 2 || key.scan < 0 || key.scan > 0xFF || key.flags < 0 ||
+          key.flags > 0xFF)
+        bad("a key beyond 2 bytes, or its scan code or flags beyond a byte");
+      for (std::size_t k = 0; k < key.text.size(); ++k)
+        p.data |= static_cast<std::uint32_t>(static_cast<unsigned char>(key.text[k])) << (8 * k);
+      p.data |= static_cast<std::uint32_t>(key.scan) << 16 | static_cast<std::uint32_t>(key.flags)
+                                                                 << 24;
+      p.key_length = static_cast<std::uint8_t>(key.text.size());
+      break;
+    }
+    case Kind::kWait:
+      p.data = index(waits_.size());
+      waits_.push_back(token.seconds);
+      break;
+    case Kind::kClick:
+      if (token.x < 0 || token.x > 639 || token.y < 0 || token.y > 349)
+        bad("a click off the screen");
+      p.data = static_cast<std::uint32_t>(token.x) | static_cast<std::uint32_t>(token.y) << 16;
+      break;
+    case Kind::kDice:
+      for (const int face : token.faces)
+        if (face < 1 || face > 6) bad("a face beyond 1..6");
+      p.data = index(faces_.size());
+      for (const int face : token.faces) faces_.push_back(static_cast<std::uint8_t>(face));
+      faces_.push_back(0);
+      break;
+    case Kind::kShot:
+    case Kind::kText:
+    case Kind::kState:
+      p.data = index(files_.size());
+      files_.push_back(token.file);
+      break;
+    case Kind::kCapsLock:
+    case Kind::kNumLock:
+      break;
+  }
+  tokens_.push_back(p);
+}
+
+void Script::Clear() {
+  tokens_.clear();
+  waits_.clear();
+  faces_.clear();
+  files_.clear();
+}
 
 std::string QuotedExcerpt(const std::string& text) {
   std::string out;
@@ -102,16 +243,20 @@ bool ParseDecimal(const std::string& word, double& value) {
   return std::isfinite(value);
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, ScriptError& error) {
-  tokens.clear();
+bool ParseScript(const std::string& text, Script& tokens, ScriptError& error, Snapshots snapshots) {
+  tokens.Clear();
   auto fail = [&](std::size_t pos, const std::string& what) {
     error.position = pos;
     error.message = "script error at position " + std::to_string(pos) + ": " + what;
+    tokens.Clear();
     return false;
   };
+  if (text.size() > std::numeric_limits<std::uint32_t>::max())
+    return fail(0, "the script is longer than 4 GiB");
+  tokens.Reserve(TokensAtMost(text));
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    if (Separator(text[i])) {
       ++i;
       continue;
     }
@@ -123,7 +268,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
       token.key = CharKey(c);
       if (char32_t cp = 0; c >= 0xC0 && DecodeUtf8(text, i, cp, length))
         token.key = CharKey(UnicodeToCp437(cp));
-      tokens.push_back(token);
+      tokens.Add(token);
       i += length;
       continue;
     }
@@ -131,14 +276,14 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
     const std::size_t next_open = text.find('<', i + 1);
     if (close == std::string::npos || (next_open != std::string::npos && next_open < close))
       return fail(i, "unclosed '<' (write <lt> for the character <)");
-    const std::string body = text.substr(i + 1, close - i - 1);
-    const std::vector<std::string> words = Words(body);
+    const std::string_view body = std::string_view(text).substr(i + 1, close - i - 1);
+    const Words words(body);
     i = close + 1;
     if (words.empty()) return fail(token.position, "empty token <>");
-    const std::string& head = words[0];
-    if (const ScriptKeyName* named = FindScriptKey(body)) {
+    const std::string_view head = words[0];
+    if (const ScriptKeyName* named = FindScriptKey(std::string(body))) {
       token.key = named->Event();
-    } else if (body.size() == 6 && body.compare(0, 5, "Ctrl+") == 0 &&
+    } else if (body.size() == 6 && body.substr(0, 5) == "Ctrl+" &&
                std::isalpha(static_cast<unsigned char>(body[5]))) {
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(body[5])));
       token.key.text = std::string(1, static_cast<char>(letter - 'A' + 1));
@@ -149,7 +294,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
       token.kind = ScriptToken::Kind::kNumLock;
     } else if (head == "wait") {
       token.kind = ScriptToken::Kind::kWait;
-      if (words.size() != 2 || !ParseDecimal(words[1], token.seconds) ||
+      if (words.size() != 2 || !ParseDecimal(std::string(words[1]), token.seconds) ||
           token.seconds > kMaxWaitSeconds)
         return fail(token.position, "<wait S> needs one decimal number of seconds, 0 to 86400");
     } else if (head == "click") {
@@ -160,26 +305,37 @@ bool ParseScript(const std::string& text, std::vector<ScriptToken>& tokens, Scri
     } else if (head == "dice") {
       token.kind = ScriptToken::Kind::kDice;
       if (words.size() < 2) return fail(token.position, "<dice ...> needs faces 1..6");
-      for (std::size_t w = 1; w < words.size(); ++w) {
-        int face = 0;
-        if (!ParseInt(words[w], face) || face < 1 || face > 6)
-          return fail(token.position,
-                      "<dice ...> faces must be 1..6, not '" + QuotedExcerpt(words[w]) + "'");
-        token.faces.push_back(face);
-      }
+      token.faces.reserve(words.size() - 1);
+      std::string_view bad_face;
+      ForEachWord(body.substr(static_cast<std::size_t>(head.data() - body.data()) + head.size()),
+                  [&](std::string_view w) {
+                    int face = 0;
+                    if (!ParseInt(w, face) || face < 1 || face > 6) {
+                      if (bad_face.empty()) bad_face = w;
+                    } else {
+                      token.faces.push_back(face);
+                    }
+                  });
+      if (!bad_face.empty())
+        return fail(token.position, "<dice ...> faces must be 1..6, not '" +
+                                        QuotedExcerpt(std::string(bad_face)) + "'");
     } else if (head == "shot" || head == "text" || head == "state") {
+      const std::string name(head);
       token.kind = head == "shot"   ? ScriptToken::Kind::kShot
                    : head == "text" ? ScriptToken::Kind::kText
                                     : ScriptToken::Kind::kState;
-      if (words.size() != 2) return fail(token.position, "<" + head + " FILE> needs one file name");
-      if (!PlainFileName(words[1]))
-        return fail(token.position, "<" + head + " FILE>: control characters in the file name '" +
-                                        QuotedExcerpt(words[1]) + "'");
-      token.file = words[1];
+      if (snapshots == Snapshots::kRefused)
+        return fail(token.position,
+                    "<" + name + " FILE> writes a file, which a recording may not do");
+      if (words.size() != 2) return fail(token.position, "<" + name + " FILE> needs one file name");
+      token.file = std::string(words[1]);
+      if (!PlainFileName(token.file))
+        return fail(token.position, "<" + name + " FILE>: control characters in the file name '" +
+                                        QuotedExcerpt(token.file) + "'");
     } else {
-      return fail(token.position, "unknown token <" + QuotedExcerpt(body) + ">");
+      return fail(token.position, "unknown token <" + QuotedExcerpt(std::string(body)) + ">");
     }
-    tokens.push_back(token);
+    tokens.Add(token);
   }
   return true;
 }
