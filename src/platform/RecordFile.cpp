@@ -444,7 +444,7 @@ bool RecordFile::Write(const std::string& head) {
 std::string RecordFile::LockNote() const {
   if (lock_error_ == 0) return {};
   return Problem(path_, "cannot be locked", lock_error_) +
-         "; games that end at the same time in other programs may overwrite each other's";
+         "; games ending at the same time in other programs may be lost";
 }
 
 }  // namespace pentoro
