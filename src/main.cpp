@@ -234,6 +234,7 @@ int RunGame(Platform& pc, Game& game) {
   } catch (const RunEnd& end) {
     status = end.status;
   }
+  game.ReportUnsavedGames();
   // A recording that could not be written whole fails the run that would otherwise succeed.
   if (!pc.EndRecording() && status == 0) status = HeadlessBackend::kOutputFailed;
   return status;

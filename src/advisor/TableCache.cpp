@@ -1,10 +1,12 @@
 // The value table's cache file: written atomically, checked by header and checksum.
 #include "advisor/TableCache.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,29 @@ std::uint64_t Checksum(const std::vector<float>& values) {
   return h;
 }
 
+// Removes the temporary files that writers of `target` left when they were killed before
+// the rename: each name carries its writer's process id, and one whose process is gone on this
+// machine is stale. (A writer on another machine sharing the directory may lose its file; its
+// save then fails and the table is solved again next time, as with any failed save.)
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp.";
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(target.parent_path(), ec);
+  if (ec) return;
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (error != std::errc() || pid <= 0 || end == rest.data() + rest.size() || *end != '.')
+      continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive (or not ours to signal)
+    std::error_code remove_error;
+    if (entry.is_regular_file(remove_error)) std::filesystem::remove(entry.path(), remove_error);
+  }
+}
+
 }  // namespace
 
 std::string DefaultCachePath(Rules rules) {
@@ -105,6 +130,7 @@ bool SaveTable(const ValueTable& table, const std::string& path, std::string& er
   const std::filesystem::path target(path);
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
+  RemoveStaleTemporaries(target);
   // A name of its own for every writer: the process, a counter and a random number.
   static std::atomic<unsigned> counter{0};
   std::random_device random;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/GameState.h"
@@ -66,6 +67,9 @@ class Game {
   void SetUpDisplay();
   void ArmKeyTraps();
   [[noreturn]] void ExitToDos();
+  // At the end of the run: says so when finished games could not be written to the high-score
+  // file (a file that refuses writing was said to at the time, and is not named again).
+  void ReportUnsavedGames();
 
   // ---- game flow
   void PlayerSetup();  // game/PlayerSetup.cpp
@@ -190,14 +194,26 @@ class Game {
   // screen/HighScoreList.cpp, rules/HighScoreFile.cpp)
   void FindLeader();          // BestTotal, TieTotal and WinnerName from the grand totals
   void WaitForAgainAnswer();  // AgainAnswer := the next key, or "Y" for a click
-  void EnterTopScore(const text& name, const text& total);
+  // A finished game as the tables take it: its date and each player's name and total.
+  struct FinishedGame {
+    text date;
+    std::vector<std::pair<text, text>> results;
+  };
+  void EnterGame(const FinishedGame& game);
+  void EnterTopScore(const text& name, const text& total, const text& date);
   void EnterPlayerStats(const text& name, const text& total);
   void DrawHighScoreList();
   void ReadHighScores(const RecordFile& file);  // records 1 to 20 into the tables
   void WriteHighScores(RecordFile& file);
-  // The last write of the tables failed: they hold more than the file, and are kept for the
-  // run rather than read again.
-  bool tables_unsaved_ = false;
+  // Games finished and not yet in the file (its write failed, or another program held it past
+  // the wait): every update enters them again into what the file holds by then, so that they
+  // are neither lost nor written over what other programs wrote meanwhile.
+  std::vector<FinishedGame> unsaved_games_;
+  bool unsaved_refused_ = false;  // the file refuses writing, as was said when it did
+  // The tables as last read from the file or written to it: what an update of a file that
+  // cannot be read starts from.
+  decltype(GameState::HighScoreName) read_names_{};
+  decltype(GameState::HighScoreTail) read_tails_{};
   std::string write_problem_;  // said once, not again at every game while it lasts
 
   // The joker restriction of the lower boxes: a further five-of-a-kind must go to its face's

@@ -361,6 +361,10 @@ std::unique_ptr<RecordFile> Platform::OpenRecordFileForUpdate(const std::string&
   auto file =
       std::make_unique<RecordFile>(path, record_length, record_count, RecordFile::Access::kUpdate);
   if (!file->Error().empty()) ReportProblem("pentoro: " + file->Error());
+  if (const std::string note = file->LockNote(); !note.empty() && !lock_note_said_) {
+    ReportProblem("pentoro: " + note);
+    lock_note_said_ = true;
+  }
   return file;
 }
 

@@ -131,6 +131,7 @@ class Platform final : public Machine, public Console {
   long long last_clock_tick_ = -1;
   bool clock_read_since_empty_key_read_ = true;
   bool pointer_shown_ = false;
+  bool lock_note_said_ = false;  // a file system without locks is said once a run
   PointerState pointer_;
   int read_buttons_ = 0;  // the buttons the game's last pointer read returned
   std::unique_ptr<Recorder> recorder_;

@@ -16,15 +16,13 @@
 #include <vector>
 
 #include "platform/SignalHold.h"
+#include "platform/StopSignals.h"
 
 namespace pentoro {
 
 namespace {
 
 constexpr std::size_t kCopyChunkBytes = 64 * 1024;
-// A rewrite by another program between opening and locking makes the lock miss; a name that
-// keeps changing under us after this many tries is used unlocked.
-constexpr int kLockAttempts = 50;
 
 std::string Problem(const std::string& path, std::string_view what, int error) {
   return path + ": " + std::string(what) + ": " + std::strerror(error);
@@ -70,35 +68,58 @@ bool CopyFrom(int from, int to, off_t at) {
   }
 }
 
-enum class LockResult { kLocked, kUnsupported, kBusy };
+// What a program waiting for the file sees of the one holding it: a new file under the name
+// (a rewrite renamed into place, or the file removed) or new contents and times (a write in
+// place). Any change is progress: the holder is working through its update.
+struct FileState {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long mtime_ns = 0;
+  long long ctime_ns = 0;
+  bool operator==(const FileState&) const = default;
+};
 
-// flock with a bounded wait: a program stopped while it holds the file must not stop this one.
-LockResult Lock(int fd, int operation) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point give_up = Clock::now() + RecordFile::kLockPatience;
-  auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    if (::flock(fd, operation | LOCK_NB) == 0) return LockResult::kLocked;
-    if (errno == EINTR) continue;
-    // No locks on this file system (or a stub of flock): go on without.
-    if (errno != EWOULDBLOCK) return LockResult::kUnsupported;
-    if (Clock::now() >= give_up) return LockResult::kBusy;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-  }
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  constexpr long long kNs = 1'000'000'000;
+  return {true,
+          st.st_dev,
+          st.st_ino,
+          st.st_size,
+          static_cast<long long>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+          static_cast<long long>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
 }
+
+enum class Hold {
+  kLocked,
+  kNotRegular,   // a directory, a device: not locked, refused later
+  kUnsupported,  // no locks on this file system: held without one
+  kBusy,         // another program kept it without progress, or past the limit
+  kStopped,      // a stop signal came while waiting: the run ends
+};
 
 struct Held {
   int fd = -1;
-  int error = 0;  // errno of the open when fd < 0
-  bool locked = false;
-  bool busy = false;  // another program kept it locked past the patience
+  int error = 0;  // errno of the open when fd < 0; of the lock when kUnsupported
+  Hold hold = Hold::kNotRegular;
+  std::chrono::seconds waited{0};  // when kBusy
 };
 
 // Opens `path` for reading, creating it when missing (through a dangling symbolic link too:
 // the link's target is created), and locks it with `operation`. Only a regular file is locked.
+// The wait goes on while the holder makes progress (each change of the file starts the
+// patience again), up to kLockLimit in all; a rewrite gives the name to a new file, so a lock
+// is taken on the file the name stands for once it is taken (and again on the new one if not).
 Held OpenHeld(const std::string& path, int operation) {
-  for (int attempt = 0;; ++attempt) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last_progress = start;
+  FileState seen = StateOf(path);
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
     // O_NONBLOCK keeps a FIFO in the file's place from hanging the open. An exclusive lock is
     // taken on a descriptor open for writing where it can be: on NFS flock becomes a byte-range
     // lock, which needs one.
@@ -108,23 +129,42 @@ Held OpenHeld(const std::string& path, int operation) {
     if (fd < 0) return {-1, errno};
     struct stat held {};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return {fd};
-    const LockResult result = Lock(fd, operation);
-    if (result != LockResult::kLocked) return {fd, 0, false, result == LockResult::kBusy};
-    struct stat now {};
-    const bool same =
-        ::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
-    if (same) return {fd, 0, true};
-    if (attempt + 1 == kLockAttempts) {
-      ::flock(fd, LOCK_UN);
-      return {fd};
+    for (;;) {
+      if (::flock(fd, operation | LOCK_NB) == 0) {
+        const FileState now = StateOf(path);
+        if (now.exists && now.dev == held.st_dev && now.ino == held.st_ino)
+          return {fd, 0, Hold::kLocked};
+        break;  // replaced (or removed) while we waited: hold the file it is now
+      }
+      if (errno == EINTR) continue;
+      // No locks on this file system (or a stub of flock): go on without.
+      if (errno != EWOULDBLOCK) return {fd, errno, Hold::kUnsupported};
+      const FileState now = StateOf(path);
+      const Clock::time_point t = Clock::now();
+      if (now != seen) {
+        seen = now;
+        last_progress = t;
+        pause = std::chrono::milliseconds(1);
+      }
+      if (!now.exists || now.dev != held.st_dev || now.ino != held.st_ino) break;
+      if (StopSignal() != 0) return {fd, 0, Hold::kStopped};
+      if (t - last_progress >= RecordFile::kLockPatience || t - start >= RecordFile::kLockLimit)
+        return {fd, 0, Hold::kBusy, std::chrono::round<std::chrono::seconds>(t - start)};
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
-    ::close(fd);  // replaced (or removed) while we waited: hold the file it is now
+    const Clock::duration waited = Clock::now() - start;
+    if (waited >= RecordFile::kLockLimit) {  // renamed over again and again all that time
+      ::flock(fd, LOCK_UN);
+      return {fd, 0, Hold::kBusy, std::chrono::round<std::chrono::seconds>(waited)};
+    }
+    ::close(fd);
   }
 }
 
-std::string BusyNote(const std::string& path) {
-  return path + ": still in use by another program after " +
-         std::to_string(RecordFile::kLockPatience.count()) + " s; going on without waiting";
+std::string BusyNote(const std::string& path, std::chrono::seconds waited, bool reading) {
+  return path + ": still in use by another program after " + std::to_string(waited.count()) +
+         " s; " + (reading ? "read without waiting longer" : "not written");
 }
 
 // Where `path` is a symbolic link the rewrite goes to the file it points at, so that the
@@ -187,6 +227,12 @@ Outcome WriteAtomically(const std::string& path, const struct stat& old, int sou
     // Held, no other program uses this name: one left by a kill is simply replaced.
     ::unlink(temp.c_str());
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // What no unlink removes (a directory) holds the name: it is left alone, and a name of
+    // this write's own is used instead.
+    if (fd < 0 && errno == EEXIST) {
+      temp = path + ".XXXXXX";
+      fd = ::mkstemp(temp.data());
+    }
   } else {
     fd = ::mkstemp(temp.data());
   }
@@ -247,8 +293,16 @@ RecordFile::RecordFile(std::string path, std::size_t record_length, int record_c
     return;
   }
   fd_ = held.fd;
-  locked_ = held.locked;
-  if (held.busy) error_ = BusyNote(path_);
+  locked_ = held.hold == Hold::kLocked;
+  if (held.hold == Hold::kUnsupported) lock_error_ = held.error;
+  if (access == Access::kRead) {
+    // A read goes on without the lock: a rewrite never shows half done to a reader.
+    if (held.hold == Hold::kBusy) error_ = BusyNote(path_, held.waited, true);
+  } else {
+    not_held_ = held.hold == Hold::kBusy || held.hold == Hold::kStopped;
+    if (held.hold == Hold::kBusy) not_held_why_ = BusyNote(path_, held.waited, false);
+    if (held.hold == Hold::kStopped) not_held_why_ = path_ + ": not written, as the run is ending";
+  }
 
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
@@ -276,6 +330,7 @@ RecordFile::RecordFile(std::string path, std::size_t record_length, int record_c
     ::close(fd_);
     fd_ = -1;
     locked_ = false;
+    not_held_ = false;
   }
 }
 
@@ -303,9 +358,11 @@ void RecordFile::Put(int n, const std::string& text) {
 
 bool RecordFile::Close() {
   bool ok = true;
+  refused_ = false;
   if (!pending_.empty()) {
     if (unreadable_) {
       error_ = path_ + ": not rewritten, as it could not be read";
+      refused_ = true;
       ok = false;
     } else {
       std::string head = head_;
@@ -335,8 +392,17 @@ bool RecordFile::Write(const std::string& head) {
       return false;
     }
     fd_ = held.fd;
-    locked_ = held.locked;
-    if (held.busy) error_ = BusyNote(path_);
+    locked_ = held.hold == Hold::kLocked;
+    if (held.hold == Hold::kUnsupported) lock_error_ = held.error;
+    not_held_ = held.hold == Hold::kBusy || held.hold == Hold::kStopped;
+    if (held.hold == Hold::kBusy) not_held_why_ = BusyNote(path_, held.waited, false);
+    if (held.hold == Hold::kStopped) not_held_why_ = path_ + ": not written, as the run is ending";
+  }
+  // Written only under the lock (or where there are no locks): an update written past another
+  // program's lock would undo what that program writes meanwhile.
+  if (not_held_) {
+    error_ = not_held_why_;
+    return false;
   }
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
@@ -345,6 +411,7 @@ bool RecordFile::Write(const std::string& head) {
   }
   if (!S_ISREG(st.st_mode)) {
     error_ = Problem(path_, "cannot write", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    refused_ = true;
     return false;
   }
   const std::string target = WriteTarget(path_);
@@ -352,10 +419,12 @@ bool RecordFile::Write(const std::string& head) {
   // owner cleared its write bits is kept as it is all the same.
   if ((st.st_mode & 0222) == 0) {
     error_ = path_ + ": read-only, so not rewritten";
+    refused_ = true;
     return false;
   }
   if (!MayWrite(target)) {
     error_ = Problem(path_, "not rewritten", errno);
+    refused_ = true;
     return false;
   }
 
@@ -370,6 +439,12 @@ bool RecordFile::Write(const std::string& head) {
     return false;
   }
   return true;
+}
+
+std::string RecordFile::LockNote() const {
+  if (lock_error_ == 0) return {};
+  return Problem(path_, "cannot be locked", lock_error_) +
+         "; games ending at the same time in other programs may be lost";
 }
 
 }  // namespace pentoro

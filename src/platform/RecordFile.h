@@ -15,12 +15,16 @@
 // Concurrency: a file is held with an advisory lock on the file itself (flock), shared while it
 // is read and exclusive while it is written. A file opened for update stays held exclusively
 // from its reading to Close(), so that a read, change and write of one program never overlaps
-// another's. A rewrite gives the name to a new file, so a lock is always checked, once taken,
-// to be on the file the name stands for now (and taken again if not). While held, the
-// temporary file has one fixed name (path + ".tmp"; a stale one left by a kill is replaced);
-// where locks are not supported the open goes on without one and the temporary file gets a
-// unique name. A lock another program keeps longer than kLockPatience is given up on, with a
-// note in Error(). SIGTERM, SIGINT and SIGHUP are held during the short write.
+// another's, and it is never written without the lock. A program waits for the lock while the
+// one holding it makes progress: the wait gives up after kLockPatience without any change to
+// the file, or after kLockLimit in all, or at once when a stop signal has come; an update then
+// writes nothing (Close() fails, saying why), a read goes on without the lock (with a note in
+// Error()). A rewrite gives the name to a new file, so a lock is always checked, once taken, to
+// be on the file the name stands for now (and taken again if not). While held, the temporary
+// file has one fixed name (path + ".tmp"; a stale one left by a kill is replaced, and one that
+// cannot be removed, such as a directory, is stepped around with a name of its own). Where
+// locks are not supported the open goes on without one (LockNote() says so) and the temporary
+// file gets a unique name. SIGTERM, SIGINT and SIGHUP are held during the short write.
 #pragma once
 
 #include <chrono>
@@ -35,6 +39,7 @@ class RecordFile {
  public:
   static constexpr std::uint64_t kMaxFileBytes = 16u << 20;
   static constexpr std::chrono::seconds kLockPatience{10};
+  static constexpr std::chrono::seconds kLockLimit{60};
 
   enum class Access {
     kRead,    // read now; a later Close() with records put writes them
@@ -60,6 +65,12 @@ class RecordFile {
 
   // Whether the file's contents were read (false when it could not be, or is too large).
   bool Readable() const { return !unreadable_; }
+  // The last Close() wrote nothing because the file refuses it: read-only, not this user's to
+  // write, not readable, not a regular file. (Otherwise a failure may pass: the file held too
+  // long by another program, a write that failed.)
+  bool Refused() const { return refused_; }
+  // One line when this file system refused the lock (no locks on it), else empty.
+  std::string LockNote() const;
   // The last problem seen (empty when none): one line naming the file and the reason.
   const std::string& Error() const { return error_; }
 
@@ -73,6 +84,10 @@ class RecordFile {
   bool unreadable_ = false;  // reading failed: writing would lose bytes never seen
   int fd_ = -1;              // the file, open (and locked when locked_) while held
   bool locked_ = false;
+  bool not_held_ = false;     // open for update, but the lock was not had: never written
+  std::string not_held_why_;  // why, as Error() then says
+  int lock_error_ = 0;        // errno of a lock the file system refused
+  bool refused_ = false;
   std::map<int, std::string> pending_;
   std::string error_;
 };

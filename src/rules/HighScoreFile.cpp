@@ -10,7 +10,6 @@ void Game::LoadHighScores() {
   auto file = pc_.OpenRecordFile("pentoro.cnf", 40, 20);
   ReadHighScores(*file);
   file->Close();
-  tables_unsaved_ = false;
 }
 
 void Game::ReadHighScores(const RecordFile& file) {
@@ -21,6 +20,8 @@ void Game::ReadHighScores(const RecordFile& file) {
     s_.HighScoreName[n] = s_.RecordText.substr(0, 30);
     s_.HighScoreTail[n] = s_.RecordText.substr(30, 10);
   }
+  read_names_ = s_.HighScoreName;
+  read_tails_ = s_.HighScoreTail;
 }
 
 void Game::WriteHighScores(RecordFile& file) {
@@ -28,11 +29,29 @@ void Game::WriteHighScores(RecordFile& file) {
     const auto i = static_cast<std::size_t>(n);
     file.Put(n, PadRight(s_.HighScoreName[i] + s_.HighScoreTail[i], 40));
   }
-  // The game goes on without the file: the tables stay in memory for this run.
-  tables_unsaved_ = !file.Close();
-  const std::string problem = tables_unsaved_ ? file.Error() : "";
-  if (!problem.empty() && problem != write_problem_) pc_.ReportProblem("pentoro: " + problem);
+  // The game goes on without the file: the tables stay in memory for this run, and the games
+  // not written are kept to be entered again at the next update.
+  const bool saved = file.Close();
+  if (saved) {
+    unsaved_games_.clear();
+    read_names_ = s_.HighScoreName;
+    read_tails_ = s_.HighScoreTail;
+  }
+  unsaved_refused_ = !saved && file.Refused();
+  const std::string problem = saved ? "" : file.Error();
+  if (!problem.empty() && problem != write_problem_) {
+    pc_.ReportProblem(
+        "pentoro: " + problem +
+        (unsaved_refused_ ? "" : "; the results are kept and saved with the next game"));
+  }
   write_problem_ = problem;
+}
+
+void Game::ReportUnsavedGames() {
+  if (unsaved_games_.empty() || unsaved_refused_) return;
+  const std::size_t count = unsaved_games_.size();
+  pc_.ReportProblem("pentoro: " + std::to_string(count) + (count == 1 ? " game" : " games") +
+                    " not saved: " + write_problem_);
 }
 
 }  // namespace pentoro

@@ -49,15 +49,28 @@ void Game::UpdateHighScores() {
   // The file is held from a fresh read to the write: games that end together in one directory
   // each add their results to what the others wrote, and the list shows what is written.
   auto file = pc_.OpenRecordFileForUpdate("pentoro.cnf", 40, 20);
-  if (file->Readable() && !tables_unsaved_) ReadHighScores(*file);
+  if (file->Readable()) {
+    ReadHighScores(*file);
+  } else if (!unsaved_games_.empty()) {
+    s_.HighScoreName = read_names_;
+    s_.HighScoreTail = read_tails_;
+  }
+  // Games not yet saved go in first, in their order; they were shown as new when they ended.
+  const auto shown = s_.HighScoreNew;
+  for (const FinishedGame& earlier : unsaved_games_) EnterGame(earlier);
+  s_.HighScoreNew = shown;
+
+  FinishedGame game{pc_.Date(), {}};
   const auto count = static_cast<std::size_t>(s_.PlayerCount);
   for (std::size_t p = 1; p <= count; ++p) {
     // The standings pad the card's total with blanks after it; the file holds the number's
     // text, right-aligned where it is a score or a sum.
-    const text total = TrimRight(s_.ScoreCard[p][card::GrandTotal]);
-    EnterTopScore(s_.ScoreCard[p][card::Name], total);
-    EnterPlayerStats(s_.ScoreCard[p][card::Name], total);
+    game.results.emplace_back(s_.ScoreCard[p][card::Name],
+                              TrimRight(s_.ScoreCard[p][card::GrandTotal]));
   }
+  EnterGame(game);
+  unsaved_games_.push_back(std::move(game));
+
   const bool new_high = s_.HighScoreNew[1] == 1;
   DrawHighScoreList();
   if (s_.ColorDisplay == 1) pc_.Screen(s_.ScreenMode, 1, 1);
@@ -65,7 +78,14 @@ void Game::UpdateHighScores() {
   if (new_high) ShowNewHigh();
 }
 
-void Game::EnterTopScore(const text& name, const text& total) {
+void Game::EnterGame(const FinishedGame& game) {
+  for (const auto& [name, total] : game.results) {
+    EnterTopScore(name, total, game.date);
+    EnterPlayerStats(name, total);
+  }
+}
+
+void Game::EnterTopScore(const text& name, const text& total, const text& date) {
   const std::int64_t value = WholeValue(total);
   std::size_t pos = 0;
   for (std::size_t k = 1; k <= 10 && pos == 0; ++k)
@@ -76,7 +96,7 @@ void Game::EnterTopScore(const text& name, const text& total) {
     s_.HighScoreName[k] = s_.HighScoreName[k - 1];
     s_.HighScoreNew[k] = s_.HighScoreNew[k - 1];
   }
-  s_.HighScoreName[pos] = PadRight(pc_.Date(), 10).substr(0, 10) + Right10(name) + Right10(total);
+  s_.HighScoreName[pos] = PadRight(date, 10).substr(0, 10) + Right10(name) + Right10(total);
   s_.HighScoreNew[pos] = 1;
 }
 

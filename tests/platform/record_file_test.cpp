@@ -1,7 +1,9 @@
 #include "platform/RecordFile.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +21,27 @@
 #include <thread>
 #include <vector>
 
+#include "framebuffer_fixture.h"
+#include "platform/Platform.h"
 #include "platform/SignalHold.h"
+#include "platform/StopSignals.h"
+#include "support/FakeBackend.h"
 #include "support/ScratchDir.h"
+
+// Stands in for the C library's flock in this test program: while refused_lock_error is set,
+// every lock fails with it, as on a file system without locks.
+namespace {
+int refused_lock_error = 0;
+}
+extern "C" int flock(int fd, int operation) __THROW {
+  if (refused_lock_error != 0) {
+    errno = refused_lock_error;
+    return -1;
+  }
+  using Flock = int (*)(int, int);
+  static const auto real = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+  return real(fd, operation);
+}
 
 namespace pentoro {
 namespace {
@@ -446,6 +467,92 @@ TEST_F(RecordFileTest, KillsDuringRewritesLeaveNoTemporaryFile) {
           << "records 1 and 19 from one rewrite";
     }
   }
+}
+
+TEST_F(RecordFileTest, WhatHoldsTheTemporaryNameAndCannotBeRemovedIsSteppedAround) {
+  // A directory (here not empty) where the temporary file would go: left as it is, and the
+  // rewrite made under a name of its own, which does not stay behind.
+  fs::create_directory(path_ + ".tmp");
+  WriteBytes(path_ + ".tmp/inside", "x");
+  const std::string old = TwentyRecordsAndTail();
+  WriteBytes(path_, old);
+  for (int round = 0; round < 2; ++round) {
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    const std::string expected = PutNineteen(file, old);
+    ASSERT_TRUE(file.Close()) << file.Error();
+    EXPECT_EQ(ReadBytes(path_), expected);
+  }
+  std::vector<std::string> names = DirEntries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"pentoro.cnf", "pentoro.cnf.tmp"}));
+  EXPECT_EQ(ReadBytes(path_ + ".tmp/inside"), "x");
+}
+
+TEST_F(RecordFileTest, AStopSignalEndsTheWaitForTheLockAndNothingIsWritten) {
+  const std::string old = TwentyRecordsAndTail();
+  WriteBytes(path_, old);
+  const int held = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_SH), 0);  // a reader that does not let go
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    CatchStopSignals();
+    ::kill(::getpid(), SIGTERM);  // noted by the handler: the run is ending
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    file.Put(1, "not while held");
+    const bool written = file.Close();
+    const std::string error = file.Error() + "\n";
+    (void)!::write(pipe_fds[1], error.data(), error.size());
+    ::_exit(written ? 1 : 0);
+  }
+  ::close(pipe_fds[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(held);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "written though another program held the file";
+  EXPECT_NE(said.find(path_ + ": not written"), std::string::npos) << said;
+  EXPECT_EQ(ReadBytes(path_), old);
+}
+
+// A file system without locks: the file is still read and written (with a temporary file of a
+// unique name), and the first update of the run says once that games may be lost.
+TEST_F(RecordFileTest, WithoutLocksTheFileIsWrittenAndThatIsSaidOnce) {
+  WriteBytes(path_, TwentyRecordsAndTail());
+  refused_lock_error = ENOLCK;
+  std::string note;
+  {
+    RecordFile file(path_, kLength, 20, RecordFile::Access::kUpdate);
+    EXPECT_EQ(file.Error(), "");
+    note = file.LockNote();
+    EXPECT_EQ(note.rfind(path_ + ": cannot be locked: " + std::strerror(ENOLCK) + "; ", 0), 0u)
+        << note;
+    const std::string expected = PutNineteen(file, TwentyRecordsAndTail());
+    ASSERT_TRUE(file.Close()) << file.Error();
+    EXPECT_EQ(ReadBytes(path_), expected);
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"pentoro.cnf"});
+  }
+
+  testing_support::FakeBackend backend;
+  Platform pc(backend, testing::InstalledFonts(), MachineConfig{});
+  ::testing::internal::CaptureStderr();
+  for (int game = 0; game < 3; ++game) {
+    auto file = pc.OpenRecordFileForUpdate(path_, kLength, 20);
+    file->Put(1, "game " + std::to_string(game));
+    EXPECT_TRUE(file->Close()) << file->Error();
+  }
+  pc.OpenRecordFile(path_, kLength, 20)->Close();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  refused_lock_error = 0;
+  EXPECT_EQ(said, "pentoro: " + note + "\n");
+  EXPECT_NE(said.find("may be lost"), std::string::npos) << said;
+  EXPECT_EQ(RecordFile(path_, kLength, 20).Get(1), "game 2" + std::string(kLength - 6, ' '));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/window/WindowPlacement.h"
+#include "support/Process.h"
 #include "support/ScratchDir.h"
 
 namespace pentoro {
@@ -96,6 +97,31 @@ TEST_F(WindowPlacementFileTest, MissingOddOrUnwritableFilesAreNoError) {
   EXPECT_FALSE(SaveWindowPlacement(dir_ / "taken" / "window", {800, 600}, error));
   EXPECT_TRUE(fs::is_directory(dir_ / "taken" / "window"));
   EXPECT_FALSE(fs::exists(dir_ / "taken" / "window.new"));
+}
+
+TEST_F(WindowPlacementFileTest, WhatIsLeftUnderTheTemporaryNameIsNeitherFollowedNorABlock) {
+  const fs::path path = dir_ / "pentoro" / "window";
+  fs::create_directories(path.parent_path());
+  const fs::path temporary = path.string() + ".new";
+  // A link planted under the temporary name: its target is not written, and the file saved
+  // is a file of its own.
+  Write(dir_ / "victim", "untouched");
+  fs::create_symlink(dir_ / "victim", temporary);
+  std::string error;
+  ASSERT_TRUE(SaveWindowPlacement(path, {1000, 700, false}, error)) << error;
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "victim"), "untouched");
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(LoadWindowPlacement(path), (WindowPlacement{1000, 700, false}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+
+  // A directory there (not empty) is left alone and saves go on around it.
+  fs::create_directories(temporary / "inside");
+  ASSERT_TRUE(SaveWindowPlacement(path, {800, 600, true}, error)) << error;
+  EXPECT_EQ(LoadWindowPlacement(path), (WindowPlacement{800, 600, true}));
+  EXPECT_TRUE(fs::is_directory(temporary / "inside"));
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(path.parent_path())) ++files;
+  EXPECT_EQ(files, 2) << "the file and the directory only";
 }
 
 TEST(WindowPlacementTest, AKeptSizeIsMadeToFitTheDesktop) {

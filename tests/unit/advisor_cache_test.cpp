@@ -1,6 +1,8 @@
 // The value table's cache file: loaded when whole, solved again and rewritten when missing,
 // short or damaged, and never seen half written by a reader while writers race.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -118,6 +120,28 @@ TEST_F(AdvisorCache, RacingWritersNeverShowAHalfFile) {
   reader.join();
   EXPECT_GT(loads, 0);
   EXPECT_TRUE(LoadTable(path_, Rules::kStandard, error)) << error;
+}
+
+TEST_F(AdvisorCache, TemporaryFilesOfKilledWritersAreRemovedAtTheNextSave) {
+  // A writer killed before its rename left its temporary file, named with its process id.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  fs::create_directories(fs::path(path_).parent_path());
+  const auto write = [](const std::string& path) { std::ofstream(path) << std::string(4096, 'v'); };
+  const std::string stale = path_ + ".tmp." + std::to_string(dead) + ".0.12345";
+  const std::string working = path_ + ".tmp." + std::to_string(::getpid()) + ".9.6789";
+  const std::string other = (dir_ / "sub" / "notes.tmp.").string() + std::to_string(dead) + ".0";
+  for (const std::string& path : {stale, working, other}) write(path);
+
+  std::string note;
+  Load(note);
+  EXPECT_EQ(solved_, 1);
+  EXPECT_FALSE(fs::exists(stale)) << "its writer is gone";
+  EXPECT_TRUE(fs::exists(working)) << "a writer still at work";
+  EXPECT_TRUE(fs::exists(other)) << "not a temporary file of the table";
+  Load(note);
+  EXPECT_EQ(solved_, 1) << "the table saved is loaded";
 }
 
 TEST(AdvisorCachePath, FollowsXdgCacheHome) {

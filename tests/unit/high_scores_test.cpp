@@ -288,6 +288,33 @@ TEST_F(HighScores, OddFileContents) {
   EXPECT_EQ(FileRecord(3).substr(0, 5), "07-04") << "the short second record moved down";
 }
 
+TEST_F(HighScores, AGameNotWrittenIsEnteredIntoWhatTheFileHoldsAtTheNextSave) {
+  // Ann's first game finds the file read-only: it is not written.
+  WriteFile("");
+  fs::permissions("pentoro.cnf", fs::perms(0444));
+  ::testing::internal::CaptureStderr();
+  PlayGame({{"Ann   ", "  187"}});
+  EXPECT_EQ(FileBytes(), "");
+  // Its owner lets it be written again, and another program saves a game of Bob meanwhile.
+  fs::permissions("pentoro.cnf", fs::perms(0644));
+  std::string bob = Record("07-03-1992", "    Bob   ", "       250", " 250");
+  for (int n = 2; n <= 10; ++n) bob += kBlank;
+  WriteFile(bob + Record("         1", "    Bob   ", "       250"));
+  // Her second game (the same players: no fresh start) is written with the first, onto Bob's.
+  S().ScoreCard[1][card::GrandTotal] = "  201";
+  G().UpdateHighScores();
+  G().ReportUnsavedGames();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(FileRecord(1).substr(0, 30), "07-03-1992    Bob          250");
+  EXPECT_EQ(FileRecord(2), Record("07-04-1992", "    Ann   ", "       201", " 194"));
+  EXPECT_EQ(FileRecord(3).substr(0, 30), "07-04-1992    Ann          187");
+  EXPECT_EQ(FileRecord(11), Record("         1", "    Bob   ", "       250"));
+  EXPECT_EQ(FileRecord(12), Record("         2", "    Ann   ", "       388"));
+  EXPECT_EQ(said, "pentoro: pentoro.cnf: read-only, so not rewritten\n")
+      << "the refusal once, and nothing left unsaved at the end";
+}
+
 TEST_F(HighScores, NewHighLineAndFallingTones) {
   Pc().Screen(9, 0, 0);
   const struct {

@@ -98,9 +98,17 @@ bool SaveWindowPlacement(const std::filesystem::path& path, const WindowPlacemen
                          std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  const std::string temporary = path.string() + ".new";
+  std::string temporary = path.string() + ".new";
   const std::string text = FormatWindowPlacement(placement);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A stale temporary file (left by a kill) is replaced, never opened: a link planted under its
+  // name is not followed. What no unlink removes (a directory) is stepped around with a name of
+  // this write's own.
+  unlink(temporary.c_str());
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    temporary += ".XXXXXX";
+    fd = mkostemp(temporary.data(), O_CLOEXEC);
+  }
   bool written = fd >= 0;
   if (written) {
     written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
