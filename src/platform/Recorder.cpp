@@ -15,6 +15,15 @@ namespace {
 // A line of the file is broken after an Enter, or once it is this long.
 constexpr int kLineLength = 72;
 
+// A pause as <wait S> tokens: one longer than the script language's longest wait (a day) is
+// written as several, so that the recording still replays.
+std::string WaitTokens(double seconds) {
+  constexpr double kLongestWait = 86400;
+  std::string tokens;
+  for (; seconds > kLongestWait; seconds -= kLongestWait) tokens += "<wait 86400>";
+  return tokens + "<wait " + ShortDecimal(seconds) + ">";
+}
+
 }  // namespace
 
 std::string Recorder::KeyToken(const std::string& text) {
@@ -97,7 +106,7 @@ void Recorder::Input(const std::string& token, double seconds) {
   if (finished_) return;
   CommitSegment();
   const double gap = seconds - last_input_seconds_;
-  if (gap >= kMinWaitSeconds) segment_input_ = "<wait " + ShortDecimal(gap) + ">";
+  if (gap >= kMinWaitSeconds) segment_input_ = WaitTokens(gap);
   segment_input_ += token;
   last_input_seconds_ = seconds;
   WriteSegment();
@@ -131,7 +140,7 @@ void Recorder::Finish(double seconds) {
   CommitSegment();
   std::string tail;
   if (seconds - last_input_seconds_ >= kMinWaitSeconds)
-    tail = "<wait " + ShortDecimal(seconds - last_input_seconds_) + ">";
+    tail = WaitTokens(seconds - last_input_seconds_);
   if (seekable_ && std::fseek(file_, segment_at_, SEEK_SET) != 0) seekable_ = false;
   Write(tail + "\n");
   finished_ = true;

@@ -29,11 +29,11 @@ using testing_support::WriteFile;
 
 // Thirteen scripted turns of one player that end with a grand total of 180.
 std::string RoundKeys() {
-  const char* const turns[13][2] = {
-      {"1 3 4 5 6", "2"}, {"1 2 4 5 6", "3"}, {"1 2 3 5 6", "4"}, {"1 2 3 4 6", "5"},
-      {"1 2 3 4 6", "P"}, {"2 2 3 3 3", "H"}, {"1 2 3 4 6", "S"}, {"2 3 4 5 6", "L"},
-      {"1 1 1 2 3", "1"}, {"1 2 3 4 5", "6"}, {"6 6 6 5 4", "T"}, {"6 6 6 6 5", "F"},
-      {"6 6 5 5 4", "C"}};
+  const char* const turns[13][2] = {{"1 3 4 5 6", "2"}, {"1 2 4 5 6", "3"}, {"1 2 3 5 6", "4"},
+                                    {"1 2 3 4 6", "5"}, {"1 2 3 4 6", "P"}, {"2 2 3 3 3", "H"},
+                                    {"1 2 3 4 6", "S"}, {"2 3 4 5 6", "L"}, {"1 1 1 2 3", "1"},
+                                    {"1 2 3 4 5", "6"}, {"6 6 6 5 4", "T"}, {"6 6 6 6 5", "F"},
+                                    {"6 6 5 5 4", "C"}};
   std::string keys;
   for (const auto& turn : turns) keys += std::string("<dice ") + turn[0] + ">RS" + turn[1] + "N";
   return keys;
@@ -101,8 +101,8 @@ TEST(HighScoreFileTogether, EveryGameOfManyProgramsEndingTogetherIsKept) {
     std::vector<pid_t> pids;
     for (int i = 0; i < c.programs; ++i) {
       const std::string n = std::to_string(i);
-      pids.push_back(testing_support::StartProcess(
-          Headless(scratch.Path(), "script" + n, "stderr" + n)));
+      pids.push_back(
+          testing_support::StartProcess(Headless(scratch.Path(), "script" + n, "stderr" + n)));
     }
     for (int i = 0; i < c.programs; ++i) {
       const testing_support::ProcessResult result = testing_support::WaitProcess(pids[i], start);
@@ -151,7 +151,9 @@ class HeldFile {
   int fd_;
 };
 
-int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Ann's first game ends while the file is held: nothing is written, and her game is saved with
 // her second, together with the game that Bob's program saved in between.
@@ -166,7 +168,9 @@ TEST(HighScoreFileHeld, AGameNotSavedIsSavedWithTheNextOntoWhatOthersWrote) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t ann = testing_support::StartProcess(Headless(scratch.Path(), "ann", "ann.err"));
   ASSERT_TRUE(WaitFor(
-      [&] { return ReadFile(scratch.Path() / "ann.err").find("still in use") != std::string::npos; },
+      [&] {
+        return ReadFile(scratch.Path() / "ann.err").find("still in use") != std::string::npos;
+      },
       120))
       << "no word of the held file";
   // Ann's second game waits for the file meanwhile; nothing is written under the other's lock.
@@ -220,8 +224,9 @@ TEST(HighScoreFileHeld, GamesStillNotSavedAtTheEndAreSaid) {
     SCOPED_TRACE(name);
     const std::string said = ReadFile(scratch.Path() / name);
     EXPECT_EQ(Lines(said), 2) << said;
-    EXPECT_NE(said.find("\npentoro: 1 game not saved: pentoro.cnf: still in use by another program"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find("\npentoro: 1 game not saved: pentoro.cnf: still in use by another program"),
+        std::string::npos)
         << said;
   }
 }

@@ -142,6 +142,23 @@ TEST(RecorderFile, HoldsNoSnapshotToken) {
   std::filesystem::remove(path);
 }
 
+TEST(RecorderFile, APauseLongerThanADayStillReplays) {
+  const std::string path = ::testing::TempDir() + "/recorder-long-pause.rec";
+  std::string error;
+  std::unique_ptr<Recorder> recorder = Recorder::Open(path, error);
+  ASSERT_TRUE(recorder) << error;
+  recorder->Key(Key("R"), 0);
+  recorder->Key(Key("N"), 2 * 86400 + 5);
+  recorder->Finish(3 * 86400 + 7);
+  recorder.reset();
+  const std::string file = Contents(path);
+  EXPECT_EQ(file, "R<wait 86400><wait 86400><wait 5>N<wait 86400><wait 2>\n");
+  Script script;
+  ScriptError parse_error;
+  EXPECT_TRUE(ParseScript(file, script, parse_error, Snapshots::kRefused)) << parse_error.message;
+  std::filesystem::remove(path);
+}
+
 TEST(RecorderFile, HoldsTheGameSoFarAfterEveryCall) {
   const std::string path = ::testing::TempDir() + "/recorder-test.rec";
   std::string error;
