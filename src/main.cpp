@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +277,9 @@ int main(int argc, char** argv) {
   const Options options = ParseFlags(argc, argv);
   // Before the window opens, so that these signals end the run here rather than in SDL.
   CatchStopSignals();
+  // An output file that reaches the file size limit (ulimit -f) fails to be written, with
+  // EFBIG, and is reported as any other output that could not be written whole.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   std::vector<ScriptToken> script;
   if (options.headless) {
