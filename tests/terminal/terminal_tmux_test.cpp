@@ -331,19 +331,20 @@ namespace {
 
 // Signals the game has no use for, whose default action ends it, end it at once: with the
 // terminal restored first and by that signal, so the shell sees what ended it.
-TEST_F(TerminalTest, EverySignalThatEndsTheGameRestoresTheTerminalFirst) {
-  for (const int sig : {SIGUSR1, SIGXCPU, SIGALRM, SIGRTMIN + 2}) {
-    Start();
-    ASSERT_EQ(WaitForPicture(Headless("<wait 6>")).differing, 0) << sig;
-    ASSERT_EQ(kill(session_->GamePid(), sig), 0);
-    ASSERT_TRUE(WaitForExit()) << sig;
-    EXPECT_EQ(session_->Status(), 128 + sig);
-    ExpectTerminalRestored();
-    session_.reset();
-    for (const char* name : {"done.txt", "status.txt", "after.txt", "before.txt", "pid.txt"})
-      fs::remove(dir_ / name);
-  }
+class TerminalSignalTest : public TerminalTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSignalTest, RestoresTheTerminalAndEndsTheGameByTheSignal) {
+  const int sig = GetParam();
+  Start();
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>")).differing, 0);
+  ASSERT_EQ(kill(session_->GamePid(), sig), 0);
+  ASSERT_TRUE(WaitForExit());
+  EXPECT_EQ(session_->Status(), 128 + sig);
+  ExpectTerminalRestored();
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsTheGame, TerminalSignalTest,
+                         testing::Values(SIGUSR1, SIGXCPU, SIGALRM, SIGRTMIN + 2));
 
 TEST_F(TerminalTest, ACrashSignalRestoresTheTerminalAndStillEndsTheGame) {
   Start();
