@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -252,6 +253,9 @@ int main(int argc, char** argv) {
   const Options options = ParseFlags(argc, argv);
   // Before the window opens, so that these signals end the run here rather than in SDL.
   CatchStopSignals();
+  // An output file that reaches the file size limit (ulimit -f) fails to be written, with
+  // EFBIG, and is reported as any other output that could not be written whole.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   Script script;
   if (options.headless) {

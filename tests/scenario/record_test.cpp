@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "Harness.h"
+#include "support/Process.h"
+#include "support/ScratchDir.h"
 
 using scenario::ReadFile;
 using scenario::Result;
@@ -120,6 +122,47 @@ TEST_F(RecordTest, AReplayRefusesSnapshotTokens) {
     for (const char* file : {"a.png", "a.txt", "a.json"})
       EXPECT_FALSE(std::filesystem::exists(run.File(file))) << token;
   }
+}
+
+// A recording that reaches the file size limit (ulimit -f) is an output that could not be
+// written whole: said on standard error, status 4, and the game played to its end.
+TEST_F(RecordTest, ARecordingCutShortByTheFileSizeLimitEndsWithStatusFour) {
+  testing_support::ScratchDir scratch("pentoro-record-limit");
+  std::string keys;
+  // 17 bytes each in the recording: past the limit, 8 or 16 KiB as the shell counts it, which
+  // the state dump stays under.
+  for (int i = 0; i < 1500; ++i) keys += "<PgDn>";
+  testing_support::WriteFile(scratch.Path() / "script.txt", keys + "1Ann<Enter>n");
+  testing_support::ProcessSpec spec;
+  spec.argv = {"/bin/sh",
+               "-c",
+               "ulimit -f 16 && exec \"$0\" \"$@\"",
+               PENTORO_BINARY,
+               "--headless",
+               "--seed",
+               "1",
+               "--script",
+               "script.txt",
+               "--record",
+               "game.rec",
+               "--dump-state",
+               "/dev/stdout"};
+  spec.dir = scratch.Path();
+  spec.stdout_path = "state.json";
+  spec.stderr_path = "stderr.txt";
+  const testing_support::ProcessResult ended = testing_support::RunProcess(spec);
+  const std::string stderr_text = ReadFile(scratch.Path() / "stderr.txt");
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.status, 4) << stderr_text;
+  EXPECT_NE(stderr_text.find("cannot write the recording game.rec (File too large)"),
+            std::string::npos)
+      << stderr_text;
+  const std::string recording = ReadFile(scratch.Path() / "game.rec");
+  EXPECT_TRUE(recording.starts_with("<PgDn><PgDn>")) << recording;
+  EXPECT_LT(recording.size(), 1500u * 17u);
+  // The game went on past the failed write: the player was set up.
+  EXPECT_NE(ReadFile(scratch.Path() / "state.json").find("\"Ann"), std::string::npos);
+  EXPECT_EQ(stderr_text.find("/dev/stdout"), std::string::npos) << stderr_text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/terminal/TerminalInputGuard.h"
 #include "platform/terminal/TerminalKeys.h"
 #include "platform/terminal/TerminalLayout.h"
 
@@ -89,6 +90,106 @@ TEST(TerminalKeys, TheSameTextsScanCodesAndFlagsAsTheWindow) {
                     "!")
                   .empty())
       << "Alt with a sign";
+}
+
+// What the guard passes on of `bytes`, then of what it held once it gives up waiting.
+std::string Guarded(const std::string& bytes) {
+  pentoro::TerminalInputGuard guard;
+  std::string out;
+  guard.Feed(bytes, out);
+  if (guard.Holding()) guard.Feed(guard.GiveUp(out), out);
+  return out;
+}
+
+TEST(TerminalInputGuard, PassesKeysAndAnswersAndDropsWhatLibtermkeyMisreads) {
+  // Whole, as the terminal sends them.
+  for (const std::string bytes :
+       {"a", "\xc3\xa9", "\r", "\x1b[A", "\x1b[1;5A", "\x1b[24~", "\x1bOP", "\x1b[Z", "\x1bx",
+        "\x1b\x1b[A", "\x1b[<0;10;5M\x1b[<3;10;5m", "\x1b[?62;4;22c", "\x1b[6;16;8t", "\x1b[97;5u",
+        "\x1b[27;5;9~",
+        "\x9b"
+        "A",
+        "\x1b]0;title\x07", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16H"})
+    EXPECT_EQ(Guarded(bytes), bytes) << testing::PrintToString(bytes);
+  const struct {
+    std::string bytes, passed;
+  } dropped[] = {
+      {"\x1b[*A", ""},  // an intermediate byte before a key's final byte
+      {"\x9b*A", ""},
+      {"x\x1b[ Ay", "xy"},
+      {"\x1b[<P", ""},  // a private marker before one
+      {"\x1b[?A", ""},
+      {"\x1b[>0;1R", ""},
+      {"\x1b[?1;2$y", ""},
+      {"\x1b[u", ""},  // parameters read that were not given
+      {"\x1b[;5u", ""},
+      {"\x1b[~", ""},
+      {"\x1b[27~", ""},
+      {"\x1b[27;5;~", ""},
+      {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17H", ""},  // more than 16 parameters
+      {"\x1b[1234567890A", ""},                                 // more than a long holds
+      {"\x1b[1\xc3\xa9"
+       "A",
+       ""},  // a character in the middle
+      // An Escape in the middle ends the sequence at its [, and the rest is typed.
+      {"\x1b[1\x1b[*A", "*A"},
+      // Where libtermkey might start a key: after an Escape given out, in a character.
+      {"\x1b\x1b[*A", "\x1b"},
+      {"\x1b\x1b[*A[*A", "\x1b"},
+      {"\xc3\x9b*A", "\xc3"},
+  };
+  for (const auto& c : dropped)
+    EXPECT_EQ(Guarded(c.bytes), c.passed) << testing::PrintToString(c.bytes);
+  const std::string endless = "\x1b[" + std::string(300, '1') + "A";
+  // Dropped once it is as long as no sequence of use; the rest is typed.
+  EXPECT_EQ(Guarded(endless), std::string(300 - 254, '1') + "A");
+}
+
+// Bytes split anywhere come out as they would whole; an unfinished sequence waits, and once
+// given up its introducer goes to libtermkey on its own and the rest is typed.
+TEST(TerminalInputGuard, HoldsUnfinishedSequencesUntilTheyEndOrAreGivenUp) {
+  const std::string bytes = "a\x1b[1;5A\x1b[*Ab\x1b[<0;10;5M\x1b";
+  for (std::size_t split = 0; split <= bytes.size(); ++split) {
+    pentoro::TerminalInputGuard guard;
+    std::string out;
+    guard.Feed(bytes.substr(0, split), out);
+    guard.Feed(bytes.substr(split), out);
+    EXPECT_EQ(out, "a\x1b[1;5Ab\x1b[<0;10;5M") << split;
+    EXPECT_TRUE(guard.Holding());
+  }
+  pentoro::TerminalInputGuard guard;
+  std::string out;
+  guard.Feed("\x1b[1;", out);
+  EXPECT_TRUE(guard.Holding());
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(guard.GiveUp(out), "1;");
+  EXPECT_EQ(out, "\x1b[");
+  EXPECT_FALSE(guard.Holding());
+  out.clear();
+  guard.Feed("\x1b", out);
+  EXPECT_EQ(guard.GiveUp(out), "");
+  EXPECT_EQ(out, "\x1b");  // Escape alone
+  // libtermkey, forced, keeps no Escape given out: a [ typed later is a key.
+  out.clear();
+  guard.Feed("\x1bx", out);
+  guard.GiveUp(out);
+  out.clear();
+  guard.Feed("[", out);
+  EXPECT_EQ(out, "[");
+}
+
+// Through the guard, the bytes that made libtermkey read outside its tables or arrays give no
+// key, and keys around them still come.
+TEST(TerminalInputGuard, LibtermkeyGivesTheKeysAroundHostileSequences) {
+  const std::string bytes =
+      "\x1b[*A\x9b*A1\x1b[<P\x1b[u\x1b[27~2\x1b[?A\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;"
+      "18A3";
+  std::string safe;
+  pentoro::TerminalInputGuard guard;
+  guard.Feed(bytes, safe);
+  std::string typed;
+  for (const KeyEvent& key : Parse("xterm-256color", safe)) typed += key.text;
+  EXPECT_EQ(typed, "123");
 }
 
 TEST(TerminalLayout, TheLargestFourByThreePictureOfWholeCells) {

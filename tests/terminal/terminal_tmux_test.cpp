@@ -329,6 +329,23 @@ TEST(TerminalFlags, StandardInputOrOutputNotATerminal) {
 
 namespace {
 
+// Signals the game has no use for, whose default action ends it, end it at once: with the
+// terminal restored first and by that signal, so the shell sees what ended it.
+class TerminalSignalTest : public TerminalTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSignalTest, RestoresTheTerminalAndEndsTheGameByTheSignal) {
+  const int sig = GetParam();
+  Start();
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>")).differing, 0);
+  ASSERT_EQ(kill(session_->GamePid(), sig), 0);
+  ASSERT_TRUE(WaitForExit());
+  EXPECT_EQ(session_->Status(), 128 + sig);
+  ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsTheGame, TerminalSignalTest,
+                         testing::Values(SIGUSR1, SIGXCPU, SIGALRM, SIGRTMIN + 2));
+
 TEST_F(TerminalTest, ACrashSignalRestoresTheTerminalAndStillEndsTheGame) {
   Start();
   ASSERT_EQ(WaitForPicture(Headless("<wait 6>")).differing, 0);

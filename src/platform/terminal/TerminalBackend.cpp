@@ -32,6 +32,10 @@ namespace {
 constexpr double kAttributesTimeoutSeconds = 0.5;
 // Escape alone, or the start of a longer key sequence: the usual short wait.
 constexpr int kEscapeWaitMs = 50;
+// A cell size reported beyond this is no terminal's (and would overflow the picture's size).
+constexpr long kMaxCellPixels = 512;
+// libtermkey's own buffer, larger than a read, so that a read is taken whole.
+constexpr std::size_t kKeyBufferBytes = 16384;
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -62,7 +66,10 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options)
       layout_(TerminalSize{}) {
   const char* term = std::getenv("TERM");
   keys_ = NewKeyParser(term && *term ? term : "xterm");
-  if (keys_) termkey_set_waittime(keys_, kEscapeWaitMs);
+  if (keys_) {
+    termkey_set_waittime(keys_, kEscapeWaitMs);
+    termkey_set_buffer_size(keys_, kKeyBufferBytes);
+  }
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -217,27 +224,43 @@ void TerminalBackend::ReadInput(Console* pc) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
     // End of input, or the terminal is gone: the game ends as when the window is closed.
     if (n <= 0) throw RunEnd{0};
-    if (keys_) termkey_push_bytes(keys_, buffer, static_cast<std::size_t>(n));
+    if (keys_) guard_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), unparsed_);
     if (n < static_cast<ssize_t>(sizeof buffer)) break;
   }
   if (!keys_) return;
-  TermKeyKey key;
   for (;;) {
-    TermKeyResult result = termkey_getkey(keys_, &key);
-    if (result == TERMKEY_RES_AGAIN) {
-      if (key_timeout_at_ < 0) key_timeout_at_ = Seconds() + kEscapeWaitMs / 1000.0;
-      if (Seconds() < key_timeout_at_) return;
-      result = termkey_getkey_force(keys_, &key);
+    const TermKeyResult result = ParseKeys(pc, false);
+    if (result != TERMKEY_RES_AGAIN && !guard_.Holding()) {
+      key_timeout_at_ = -1;
+      return;
     }
+    if (key_timeout_at_ < 0) key_timeout_at_ = Seconds() + kEscapeWaitMs / 1000.0;
+    if (Seconds() < key_timeout_at_) return;
+    // Nothing more came: what is unfinished is taken as it stands.
     key_timeout_at_ = -1;
-    if (result != TERMKEY_RES_KEY) return;
+    const std::string rest = guard_.GiveUp(unparsed_);
+    ParseKeys(pc, true);
+    guard_.Feed(rest, unparsed_);
+  }
+}
+
+TermKeyResult TerminalBackend::ParseKeys(Console* pc, bool force) {
+  for (;;) {
+    if (!unparsed_.empty()) {
+      const std::size_t taken = termkey_push_bytes(keys_, unparsed_.data(), unparsed_.size());
+      if (taken != static_cast<std::size_t>(-1)) unparsed_.erase(0, taken);
+    }
+    TermKeyKey key{};
+    const TermKeyResult result =
+        force ? termkey_getkey_force(keys_, &key) : termkey_getkey(keys_, &key);
+    if (result != TERMKEY_RES_KEY) return result;
     HandleKey(pc, key);
   }
 }
 
 void TerminalBackend::HandleKey(Console* pc, const TermKeyKey& key) {
   if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
-    long args[16];
+    long args[16] = {};
     std::size_t nargs = 16;
     unsigned long command = 0;
     if (termkey_interpret_csi(keys_, &key, args, &nargs, &command) == TERMKEY_RES_KEY &&
@@ -245,7 +268,8 @@ void TerminalBackend::HandleKey(Console* pc, const TermKeyKey& key) {
       attributes_answered_ = true;
       for (std::size_t i = 1; i < nargs; ++i)
         if (args[i] == 4) attributes_sixel_ = true;
-    } else if (command == 't' && nargs >= 3 && args[0] == 6 && args[1] > 0 && args[2] > 0) {
+    } else if (command == 't' && nargs >= 3 && args[0] == 6 && args[1] > 0 && args[2] > 0 &&
+               args[1] <= kMaxCellPixels && args[2] <= kMaxCellPixels) {
       cell_height_px_ = static_cast<int>(args[1]);
       cell_width_px_ = static_cast<int>(args[2]);
     }

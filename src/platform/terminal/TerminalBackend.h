@@ -19,6 +19,7 @@
 #include "platform/HintFeed.h"
 #include "platform/Keys.h"
 #include "platform/terminal/Terminal.h"
+#include "platform/terminal/TerminalInputGuard.h"
 #include "platform/terminal/TerminalLayout.h"
 #include "platform/terminal/TerminalPicture.h"
 #include "platform/terminal/TerminalSession.h"
@@ -60,6 +61,9 @@ class TerminalBackend final : public Backend {
   void CheckEnd();
   void TakeInput(Console& pc);
   void ReadInput(Console* pc);
+  // Gives libtermkey what it has room for of `unparsed_` and handles the keys it finds, all
+  // it has when `force`; the result that ended it (TERMKEY_RES_AGAIN: more bytes awaited).
+  TermKeyResult ParseKeys(Console* pc, bool force);
   void HandleKey(Console* pc, const TermKeyKey& key);
   void ReportPointer(Console& pc, bool pointer_read);
   // The terminal's size, in pixels too when only the cell's size was reported.
@@ -84,6 +88,8 @@ class TerminalBackend final : public Backend {
   bool started_ = false;
   bool input_pending_ = false;
   double key_timeout_at_ = -1;  // an Escape that may start a longer sequence ends here
+  TerminalInputGuard guard_;
+  std::string unparsed_;  // checked by the guard, not yet taken by libtermkey
   std::string out_;
   std::vector<KeyEvent> typed_ahead_;
 

@@ -24,6 +24,16 @@ constexpr char kLeaveSequence[] =
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The other signals whose default action ends the program (SIGPIPE is ignored, SIGKILL cannot
+// be caught), and the real-time signals from SIGRTMIN to SIGRTMAX, known only at run time.
+constexpr int kFatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                 SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
+
+template <typename F>
+void ForEachFatalSignal(F each) {
+  for (int sig : kFatalSignals) each(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+}
 
 // What the signal handlers need: plain data, set before the handlers are installed.
 struct HandlerState {
@@ -38,7 +48,9 @@ struct HandlerState {
   // terminal too) is kept here and said once the terminal is restored.
   int saved_stderr = -1;
   int held_stderr = -1;
-  struct sigaction previous[65];
+  struct sigaction previous[NSIG];
+  // Which of the fatal signals got a handler here (those that had their default action).
+  bool fatal_caught[NSIG] = {};
 };
 HandlerState g_state;
 
@@ -119,6 +131,22 @@ void OnCrash(int sig, siginfo_t* info, void*) {
   if (!fault) raise(sig);
 }
 
+// A signal that ends the program at once, with no chance for the game to end first: the
+// terminal is restored, then the signal is raised again with its default action, so that the
+// parent sees what ended the program. Every signal is blocked while this runs, so a second one
+// cannot end the program halfway through the restore; the one raised here takes effect when
+// the handler returns.
+void OnFatalSignal(int sig) {
+  const int saved_errno = errno;
+  RestoreFromHandler();
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(sig, &default_action, nullptr);
+  raise(sig);
+  errno = saved_errno;
+}
+
 void Install(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -153,6 +181,17 @@ TerminalSession::TerminalSession() {
   for (int sig : kCrashSignals) Install(sig, OnCrash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   Install(SIGWINCH, OnResize, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
+  // Only those still at their default action: one the program or its parent ignores stays
+  // ignored (SIGXFSZ, so that writing past a file size limit is an error of that write).
+  ForEachFatalSignal([](int sig) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(sig, &action, &g_state.previous[sig]) == 0) g_state.fatal_caught[sig] = true;
+  });
   // Writing to a terminal that went away ends in an error, not in a signal.
   signal(SIGPIPE, SIG_IGN);
 }
@@ -162,6 +201,11 @@ TerminalSession::~TerminalSession() {
   for (int sig : kCrashSignals) sigaction(sig, &g_state.previous[sig], nullptr);
   sigaction(SIGWINCH, &g_state.previous[SIGWINCH], nullptr);
   sigaction(SIGTSTP, &g_state.previous[SIGTSTP], nullptr);
+  ForEachFatalSignal([](int sig) {
+    if (!g_state.fatal_caught[sig]) return;
+    sigaction(sig, &g_state.previous[sig], nullptr);
+    g_state.fatal_caught[sig] = false;
+  });
   // The ending signals stay caught until RaiseEndingSignal restores their default action.
 }
 

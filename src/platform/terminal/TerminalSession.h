@@ -3,7 +3,9 @@
 // said comes out once the terminal is restored). And the way back to the terminal as it was
 // on every way out: the destructor, Leave (for the shell), the signals that end a program (the
 // game ends at its next platform call and the signal is raised again once the terminal is
-// restored) and the crash signals (restored in the handler, then passed on).
+// restored), the crash signals (restored in the handler, then passed on) and every other
+// signal whose default action ends the program (restored in the handler, then raised again
+// with that default action).
 #pragma once
 
 #include <termios.h>
