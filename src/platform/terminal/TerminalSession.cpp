@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/StopSignals.h"
+
 namespace pentoro {
 
 namespace {
@@ -94,6 +96,7 @@ void OnEndingSignal(int sig) {
     return;
   }
   g_state.ending_signal = sig;
+  NoteStopSignal(sig);  // ends the waits on files as well
   Wake();
 }
 
