@@ -15,13 +15,13 @@ namespace pentoro {
 int OpenOutputFile(const std::string& path, std::string& error) {
   // Without O_NONBLOCK the open of a FIFO waits for a reader, and a stop signal only restarts
   // it; with it a FIFO nobody reads fails at once (ENXIO).
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int number = errno;
-    error = "cannot write " + path + " (" +
-            (number == ENXIO ? std::string("a FIFO that no program reads") : std::strerror(number)) +
-            ")";
+    error =
+        "cannot write " + path + " (" +
+        (number == ENXIO ? std::string("a FIFO that no program reads") : std::strerror(number)) +
+        ")";
   }
   return fd;
 }

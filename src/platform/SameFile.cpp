@@ -22,7 +22,9 @@ std::string Resolved(std::string path) {
   for (int links = 0; links <= kMaxLinks; ++links) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     char* real = ::realpath((name == "." || name == ".." ? path : dir).c_str(), nullptr);
     if (!real) return {};
@@ -44,7 +46,8 @@ std::string Resolved(std::string path) {
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   const std::string ra = Resolved(a);
