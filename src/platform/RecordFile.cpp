@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/SignalHold.h"
+#include "platform/StopSignals.h"
 
 namespace pentoro {
 
@@ -70,7 +71,7 @@ bool CopyFrom(int from, int to, off_t at) {
   }
 }
 
-enum class LockResult { kLocked, kUnsupported, kBusy };
+enum class LockResult { kLocked, kUnsupported, kBusy, kStopped };
 
 // flock with a bounded wait: a program stopped while it holds the file must not stop this one.
 LockResult Lock(int fd, int operation) {
@@ -83,6 +84,8 @@ LockResult Lock(int fd, int operation) {
     // No locks on this file system (or a stub of flock): go on without.
     if (errno != EWOULDBLOCK) return LockResult::kUnsupported;
     if (Clock::now() >= give_up) return LockResult::kBusy;
+    // The run is ending: the file is left to the program that holds it.
+    if (StopSignal()) return LockResult::kStopped;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
@@ -109,6 +112,10 @@ Held OpenHeld(const std::string& path, int operation) {
     struct stat held {};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return {fd};
     const LockResult result = Lock(fd, operation);
+    if (result == LockResult::kStopped) {
+      ::close(fd);
+      return {-1, EINTR};
+    }
     if (result != LockResult::kLocked) return {fd, 0, false, result == LockResult::kBusy};
     struct stat now {};
     const bool same =

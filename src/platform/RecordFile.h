@@ -20,7 +20,9 @@
 // temporary file has one fixed name (path + ".tmp"; a stale one left by a kill is replaced);
 // where locks are not supported the open goes on without one and the temporary file gets a
 // unique name. A lock another program keeps longer than kLockPatience is given up on, with a
-// note in Error(). SIGTERM, SIGINT and SIGHUP are held during the short write.
+// note in Error(); a stop signal (StopSignals.h) ends the wait at once, and the file then
+// reads as not opened, so that it is not written. SIGTERM, SIGINT and SIGHUP are held during
+// the short write.
 #pragma once
 
 #include <chrono>
