@@ -46,4 +46,18 @@ WriteOutcome WriteWhole(int fd, std::string_view bytes) {
   return WriteOutcome::kWritten;
 }
 
+std::string WhyNotWritten(WriteOutcome outcome) {
+  return outcome == WriteOutcome::kStopped ? "stopped while nothing read it" : std::strerror(errno);
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error) {
+  const int fd = OpenOutputFile(path, error);
+  if (fd < 0) return false;
+  const WriteOutcome outcome = WriteWhole(fd, bytes);
+  std::string why = outcome == WriteOutcome::kWritten ? "" : WhyNotWritten(outcome);
+  if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
+  if (!why.empty()) error = "cannot write " + path + " whole (" + why + ")";
+  return why.empty();
+}
+
 }  // namespace pentoro

@@ -22,5 +22,11 @@ enum class WriteOutcome {
 
 // Writes all of `bytes` to `fd`, waiting while a pipe is full.
 WriteOutcome WriteWhole(int fd, std::string_view bytes);
+// Why a write ended as `outcome` rather than kWritten (errno's text for kFailed).
+std::string WhyNotWritten(WriteOutcome outcome);
+
+// Opens `path`, writes `bytes` as the whole file and closes it. False and a reason ("cannot
+// write PATH (...)", or "cannot write PATH whole (...)") in `error` when that fails.
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error);
 
 }  // namespace pentoro

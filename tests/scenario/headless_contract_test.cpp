@@ -286,6 +286,13 @@ TEST(HeadlessContract, AnOutputThatCannotBeWrittenWholeEndsWithStatusFour) {
       cases.push_back({{flag, "/dev/full"}, "", "/dev/full"});
     cases.push_back({{}, "<text /dev/full>", "/dev/full"});
   }
+  // A FIFO that no program reads: refused at once, where opening it would wait for a reader.
+  const testing_support::ScratchDir fifos("pentoro-fifo-outputs");
+  const std::string fifo = fifos / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* flag : {"--dump-text", "--dump-state", "--screenshot", "--trace"})
+    cases.push_back({{flag, fifo}, "", fifo});
+  cases.push_back({{}, "<shot " + fifo + ">", fifo});
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--idle", "0.1"});
