@@ -1,5 +1,6 @@
 // pentoro: flags, the choice of front end, and the start of the game.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +197,11 @@ Options ParseFlags(int argc, char** argv) {
 bool ReadBounded(int fd, std::string& text, std::string& problem) {
   char buffer[65536];
   for (;;) {
+    // Standard input may be a pipe that stays open: a stop signal ends the wait for it.
+    pollfd ready[2] = {{fd, POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
+    while (!StopSignal() && ::poll(ready, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (const int signal_number = StopSignal()) std::exit(128 + signal_number);
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
