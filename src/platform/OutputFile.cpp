@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,10 +19,10 @@ int OpenOutputFile(const std::string& path, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int number = errno;
-    error =
-        "cannot write " + path + " (" +
-        (number == ENXIO ? std::string("a FIFO that no program reads") : std::strerror(number)) +
-        ")";
+    struct stat st {};
+    const bool fifo = number == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    error = "cannot write " + path + " (" +
+            (fifo ? std::string("a FIFO that no program reads") : std::strerror(number)) + ")";
   }
   return fd;
 }

@@ -48,7 +48,7 @@ HeadlessBackend::~HeadlessBackend() {
 }
 
 void HeadlessBackend::Trace(const std::string& event) {
-  if (trace_fd_ < 0) return;
+  if (trace_fd_ < 0 || !trace_why_.empty()) return;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f ", now_);
   trace_text_ += seconds + event + "\n";
@@ -56,7 +56,7 @@ void HeadlessBackend::Trace(const std::string& event) {
 }
 
 void HeadlessBackend::FlushTrace() {
-  if (trace_text_.empty() || !trace_why_.empty()) return;
+  if (trace_text_.empty()) return;
   const WriteOutcome outcome = WriteWhole(trace_fd_, trace_text_);
   if (outcome != WriteOutcome::kWritten) trace_why_ = WhyNotWritten(outcome);
   trace_text_.clear();
