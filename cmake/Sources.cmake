@@ -21,8 +21,9 @@ set(PENTORO_ADVISOR_SOURCES
 # The emulated PC as every build has it, with the headless back end.
 set(PENTORO_MACHINE_SOURCES
   platform/Cp437.cpp platform/Fonts.cpp platform/Framebuffer.cpp platform/LocalTime.cpp
-  platform/Platform.cpp platform/Random.cpp platform/RecordFile.cpp platform/Recorder.cpp
-  platform/SignalHold.cpp platform/StopSignals.cpp platform/TextDump.cpp
+  platform/OutputFile.cpp platform/Platform.cpp platform/Random.cpp platform/RecordFile.cpp
+  platform/Recorder.cpp platform/SameFile.cpp platform/SignalHold.cpp platform/StopSignals.cpp
+  platform/TextDump.cpp
   platform/headless/HeadlessBackend.cpp platform/headless/Script.cpp)
 
 # What only a build for this computer has, and a web page stands in for (platform/web/): the

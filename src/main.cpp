@@ -17,6 +17,7 @@
 #include "game/Game.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
+#include "platform/SameFile.h"
 #include "platform/StopSignals.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/Script.h"
@@ -175,6 +176,10 @@ Options ParseFlags(int argc, char** argv) {
     } else if (flag == "--record") {
       const std::string v = args.Value();
       if (v.empty()) UsageError("flag --record needs a file name");
+      // The recording would replace the high scores, and the game then read it as them.
+      if (SameFile(v, Game::kHighScoreFile))
+        UsageError("flag --record: " + QuotedExcerpt(v) + " is the high-score file " +
+                   Game::kHighScoreFile + "; record to another file");
       o.record = v;
     } else if (flag == "--idle") {
       o.headless_options.idle_seconds = seconds(0, kMaxRunSeconds, true, "up to 1000000");
@@ -256,6 +261,9 @@ int main(int argc, char** argv) {
   // An output file that reaches the file size limit (ulimit -f) fails to be written, with
   // EFBIG, and is reported as any other output that could not be written whole.
   std::signal(SIGXFSZ, SIG_IGN);
+  // An output whose reader has gone (a pipe closed early) fails its writes, which the run
+  // reports (status 4), instead of ending the program where it stands.
+  std::signal(SIGPIPE, SIG_IGN);
 
   Script script;
   if (options.headless) {

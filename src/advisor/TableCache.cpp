@@ -1,7 +1,9 @@
 // The value table's cache file: written atomically, checked by header and checksum.
 #include "advisor/TableCache.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -99,9 +101,23 @@ std::string DefaultCachePath(Rules rules) {
 }
 
 std::optional<ValueTable> LoadTable(const std::string& path, Rules rules, std::string& why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Only a regular file is a table; O_NONBLOCK keeps a FIFO in its place from holding the
+  // open up until some program writes to it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = path + ": not a regular file";
+    return std::nullopt;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
   if (!f) {
     why = path + ": " + std::strerror(errno);
+    ::close(fd);
     return std::nullopt;
   }
   ValueTable table(rules);

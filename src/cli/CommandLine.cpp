@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/StopSignals.h"
 #include "platform/headless/Script.h"
 
 namespace pentoro {
@@ -22,6 +24,11 @@ void UsageError(const std::string& message) {
 bool ReadBounded(int fd, std::string& text, std::string& problem) {
   char buffer[65536];
   for (;;) {
+    // Standard input may be a pipe that stays open: a stop signal ends the wait for it.
+    pollfd ready[2] = {{fd, POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
+    while (!StopSignal() && ::poll(ready, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (const int signal_number = StopSignal()) std::exit(128 + signal_number);
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

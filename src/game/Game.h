@@ -45,6 +45,9 @@ struct TurnMove {
 
 class Game {
  public:
+  // The high-score file, in the current directory.
+  static constexpr const char* kHighScoreFile = "pentoro.cnf";
+
   explicit Game(Machine& pc) : pc_(pc) {}
 
   // Replaces the computer's own choice of moves (not set: the game's strategy, as always).

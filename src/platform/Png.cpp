@@ -1,11 +1,10 @@
 // Screenshots of the shown page, 8-bit RGB at the mode's own resolution.
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "platform/Framebuffer.h"
+#include "platform/OutputFile.h"
 
 namespace pentoro {
 
@@ -25,25 +24,18 @@ bool Framebuffer::WritePng(const std::string& path, std::string& error) const {
   image.width = static_cast<png_uint_32>(Width());
   image.height = static_cast<png_uint_32>(Height());
   image.format = PNG_FORMAT_RGB;
-  // Written through a stream of our own: libpng's file writer removes the file when writing
-  // fails, which must never happen to a device or a file that is not ours to remove.
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
-    error = "cannot write " + path + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  bool ok = png_image_write_to_stdio(&image, out, 0, bytes.data(), 0, nullptr) != 0;
+  // Made in memory and written by the program itself: libpng's file writer removes the file
+  // when writing fails, which must never happen to a device or a file that is not ours to
+  // remove, and it would wait on a FIFO or a full pipe for ever.
+  png_alloc_size_t size = 0;
+  bool ok = png_image_write_get_memory_size(image, size, 0, bytes.data(), 0, nullptr) != 0;
+  std::vector<png_byte> png(ok ? size : 0);
+  ok = ok && png_image_write_to_memory(&image, png.data(), &size, 0, bytes.data(), 0, nullptr) != 0;
   if (!ok) error = "cannot write " + path + ": " + image.message;
   png_image_free(&image);
-  if (ok && (std::fflush(out) != 0 || std::ferror(out))) {
-    error = "cannot write " + path + " whole (" + std::strerror(errno) + ")";
-    ok = false;
-  }
-  if (std::fclose(out) != 0 && ok) {
-    error = "cannot write " + path + " whole (" + std::strerror(errno) + ")";
-    ok = false;
-  }
-  return ok;
+  if (!ok) return false;
+  return WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), size),
+                         error);
 }
 
 }  // namespace pentoro

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -52,6 +53,46 @@ bool ReadStat(pid_t pid, ProcessInfo& info) {
 
 void Signal(pid_t pid, std::initializer_list<int> signals) {
   for (int s : signals) kill(pid, s);
+}
+
+// The leaders of the sessions not yet ended, for the ends of the program that unwind nothing:
+// exit() called from a library (Xlib, when the X connection breaks or the window is destroyed
+// by another client) runs the exit handlers but no destructor.
+constexpr int kMaxLiveSessions = 8;
+std::atomic<pid_t> g_live[kMaxLiveSessions];
+
+// Ends the session of `leader` and reaps the leader. The leader is this process's child, so
+// its number is not reused before it is reaped: EndSession reaped it once it had ended; one
+// that is still there is killed and waited for.
+void EndAndReap(pid_t leader, double grace_seconds) {
+  EndSession(leader, grace_seconds);
+  if (waitpid(leader, nullptr, WNOHANG) == 0) {
+    kill(leader, SIGKILL);
+    while (waitpid(leader, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void EndLiveSessions() {
+  for (std::atomic<pid_t>& slot : g_live)
+    if (const pid_t leader = slot.exchange(0); leader > 0)
+      EndAndReap(leader, ProcessSession::kGraceSeconds);
+}
+
+void NoteLive(pid_t leader) {
+  static const bool registered = [] { return std::atexit(EndLiveSessions) == 0; }();
+  (void)registered;
+  for (std::atomic<pid_t>& slot : g_live) {
+    pid_t none = 0;
+    if (slot.compare_exchange_strong(none, leader)) return;
+  }
+}
+
+void NoteEnded(pid_t leader) {
+  for (std::atomic<pid_t>& slot : g_live) {
+    pid_t expected = leader;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
 }
 
 }  // namespace
@@ -156,6 +197,7 @@ std::unique_ptr<ProcessSession> ProcessSession::Start(const std::string& program
     error = program + ": " + std::strerror(result);
     return nullptr;
   }
+  NoteLive(pid);
   return std::unique_ptr<ProcessSession>(new ProcessSession(pid));
 }
 
@@ -173,14 +215,8 @@ bool ProcessSession::LeaderEnded() const {
 void ProcessSession::End(double grace_seconds) {
   if (ended_) return;
   ended_ = true;
-  EndSession(leader_, grace_seconds);
-  // The leader is this process's child, so its number is not reused before it is reaped:
-  // EndSession reaped it once it had ended; one that is still there is killed and waited for.
-  if (waitpid(leader_, nullptr, WNOHANG) == 0) {
-    kill(leader_, SIGKILL);
-    while (waitpid(leader_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
+  NoteEnded(leader_);
+  EndAndReap(leader_, grace_seconds);
 }
 
 }  // namespace pentoro

@@ -32,7 +32,8 @@ class ProcessSession {
                                                const std::string& terminal,
                                                const std::vector<std::string>& env,
                                                std::string& error);
-  // Ends the session if End has not.
+  // Ends the session if End has not. So does the program's exit (std::exit, from wherever it
+  // is called, a library's included) while a session is live; only a kill or a crash escapes.
   ~ProcessSession();
   ProcessSession(const ProcessSession&) = delete;
   ProcessSession& operator=(const ProcessSession&) = delete;

@@ -1,11 +1,15 @@
 // Writing the --record file as the game goes.
 #include "platform/Recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Framebuffer.h"
+#include "platform/OutputFile.h"
 #include "platform/ScriptWords.h"
 
 namespace pentoro {
@@ -43,29 +47,36 @@ std::string Recorder::KeyToken(const std::string& text) {
 }
 
 std::unique_ptr<Recorder> Recorder::Open(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot write " + path + " (" + std::strerror(errno) + ")";
-    return nullptr;
-  }
-  const bool seekable = std::fseek(file, 0, SEEK_SET) == 0;
-  return std::unique_ptr<Recorder>(new Recorder(file, path, seekable));
+  const int fd = OpenOutputFile(path, error);
+  if (fd < 0) return nullptr;
+  const bool seekable = ::lseek(fd, 0, SEEK_SET) == 0;
+  return std::unique_ptr<Recorder>(new Recorder(fd, path, seekable));
 }
 
-Recorder::Recorder(std::FILE* file, std::string path, bool seekable)
-    : file_(file), path_(std::move(path)), seekable_(seekable) {}
+Recorder::Recorder(int fd, std::string path, bool seekable)
+    : fd_(fd), path_(std::move(path)), seekable_(seekable) {}
 
 Recorder::~Recorder() {
   if (!finished_) CommitSegment();
-  std::fclose(file_);
+  ::close(fd_);
 }
 
 void Recorder::Write(const std::string& text) {
-  if (failed_ || text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-    failed_ = true;
-    std::fprintf(stderr, "pentoro: cannot write the recording %s (%s)\n", path_.c_str(),
-                 std::strerror(errno));
+  if (failed_ || cut_short_ || text.empty()) return;
+  switch (WriteWhole(fd_, text)) {
+    case WriteOutcome::kWritten:
+      return;
+    case WriteOutcome::kFailed:
+      failed_ = true;
+      std::fprintf(stderr, "pentoro: cannot write the recording %s (%s)\n", path_.c_str(),
+                   std::strerror(errno));
+      return;
+    case WriteOutcome::kStopped:
+      // The run is ending by a stop signal and nothing reads the pipe: what it took is kept.
+      cut_short_ = true;
+      std::fprintf(stderr, "pentoro: the recording %s is cut short (nothing read it)\n",
+                   path_.c_str());
+      return;
   }
 }
 
@@ -82,7 +93,7 @@ std::string Recorder::SegmentText() const {
 void Recorder::WriteSegment() {
   // The segment only grows, so writing it over its older self leaves nothing stale behind.
   if (!seekable_ || failed_) return;
-  if (std::fseek(file_, segment_at_, SEEK_SET) != 0) {
+  if (::lseek(fd_, segment_at_, SEEK_SET) < 0) {
     seekable_ = false;
     return;
   }
@@ -141,7 +152,7 @@ void Recorder::Finish(double seconds) {
   std::string tail;
   if (seconds - last_input_seconds_ >= kMinWaitSeconds)
     tail = WaitTokens(seconds - last_input_seconds_);
-  if (seekable_ && std::fseek(file_, segment_at_, SEEK_SET) != 0) seekable_ = false;
+  if (seekable_ && ::lseek(fd_, segment_at_, SEEK_SET) < 0) seekable_ = false;
   Write(tail + "\n");
   finished_ = true;
 }

@@ -11,7 +11,6 @@
 // crash leaves the game up to that moment.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +39,8 @@ class Recorder {
   // Ends the recording with the wait since the last input; nothing is recorded after it.
   void Finish(double seconds);
   // Whether some of the recording could not be written (said on standard error when it was).
+  // A recording cut short by a stop signal while nothing read its pipe has not failed: the
+  // run ends as a stop signal ends it.
   bool Failed() const { return failed_; }
 
   // The script token that types `text` ("" when the language has none, such as Alt with a
@@ -48,17 +49,18 @@ class Recorder {
   static std::string KeyToken(const std::string& text);
 
  private:
-  Recorder(std::FILE* file, std::string path, bool seekable);
+  Recorder(int fd, std::string path, bool seekable);
   void Input(const std::string& token, double seconds);
   std::string SegmentText() const;
   void WriteSegment();
   void CommitSegment();
   void Write(const std::string& text);
 
-  std::FILE* file_;
+  int fd_;
   std::string path_;
   bool seekable_;
   bool failed_ = false;
+  bool cut_short_ = false;  // a stop signal came while the file took nothing more
   bool finished_ = false;
   long segment_at_ = 0;  // file offset of the latest segment
   // The latest segment: whether it starts a line, the faces drawn since its input, and its

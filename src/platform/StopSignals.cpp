@@ -16,7 +16,11 @@ volatile sig_atomic_t caught = 0;
 int wake_read = -1;
 int wake_write = -1;
 
-extern "C" void OnStopSignal(int signal_number) {
+extern "C" void OnStopSignal(int signal_number) { NoteStopSignal(signal_number); }
+
+}  // namespace
+
+void NoteStopSignal(int signal_number) {
   const int saved = errno;
   if (caught == 0) caught = signal_number;
   if (wake_write >= 0) {
@@ -25,8 +29,6 @@ extern "C" void OnStopSignal(int signal_number) {
   }
   errno = saved;
 }
-
-}  // namespace
 
 void CatchStopSignals() {
   static const bool done = [] {

@@ -7,7 +7,7 @@ namespace pentoro {
 // All 20 are read; records 1 to 19 are written, record 20 never.
 
 void Game::LoadHighScores() {
-  auto file = pc_.OpenRecordFile("pentoro.cnf", 40, 20);
+  auto file = pc_.OpenRecordFile(kHighScoreFile, 40, 20);
   ReadHighScores(*file);
   file->Close();
 }

@@ -48,7 +48,7 @@ std::int64_t FloorDivide(std::int64_t sum, std::int64_t games) {
 void Game::UpdateHighScores() {
   // The file is held from a fresh read to the write: games that end together in one directory
   // each add their results to what the others wrote, and the list shows what is written.
-  auto file = pc_.OpenRecordFileForUpdate("pentoro.cnf", 40, 20);
+  auto file = pc_.OpenRecordFileForUpdate(kHighScoreFile, 40, 20);
   if (file->Readable()) {
     ReadHighScores(*file);
   } else if (!unsaved_games_.empty()) {

@@ -2,11 +2,17 @@
 // exit statuses, and bad input of every kind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Harness.h"
 #include "game/GameState.h"
@@ -122,6 +128,30 @@ TEST(HeadlessContract, ScriptFromStandardInput) {
                               " --headless --script - --dump-state s.json";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(nlohmann::json::parse(ReadFile(dir + "/s.json"))["ScoreCard"][1][card::Name], "Ann   ");
+}
+
+// A script read from a pipe that nobody closes: the run waits for its end, until stopped.
+TEST(HeadlessContract, AStopSignalEndsTheWaitForTheScriptOnStandardInput) {
+  const testing_support::ScratchDir scratch("pentoro-stdin");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[1], F_SETFD, FD_CLOEXEC);  // the run has the read end only
+  testing_support::ProcessSpec spec;
+  spec.argv = {PENTORO_BINARY, "--headless", "--script", "-"};
+  spec.dir = scratch.Path();
+  spec.stdin_path = "/dev/fd/" + std::to_string(fds[0]);
+  spec.stderr_path = "stderr.txt";
+  spec.time_limit_seconds = 30;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = testing_support::StartProcess(spec);
+  close(fds[0]);
+  ASSERT_EQ(write(fds[1], "1Ann", 4), 4);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // reading, and waiting for more
+  kill(pid, SIGTERM);
+  const testing_support::ProcessResult ended = testing_support::WaitProcess(pid, start);
+  close(fds[1]);
+  EXPECT_FALSE(ended.timed_out) << "the stop signal did not end the wait";
+  EXPECT_EQ(ended.status, 128 + SIGTERM);
 }
 
 TEST(HeadlessContract, MidnightDoesNotStopTheClock) {
@@ -286,6 +316,13 @@ TEST(HeadlessContract, AnOutputThatCannotBeWrittenWholeEndsWithStatusFour) {
       cases.push_back({{flag, "/dev/full"}, "", "/dev/full"});
     cases.push_back({{}, "<text /dev/full>", "/dev/full"});
   }
+  // A FIFO that no program reads: refused at once, where opening it would wait for a reader.
+  const testing_support::ScratchDir fifos("pentoro-fifo-outputs");
+  const std::string fifo = fifos / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* flag : {"--dump-text", "--dump-state", "--screenshot", "--trace"})
+    cases.push_back({{flag, fifo}, "", fifo});
+  cases.push_back({{}, "<shot " + fifo + ">", fifo});
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--idle", "0.1"});

@@ -1,9 +1,19 @@
 // --record: a scripted game recorded headless replays, from the recording alone, to the same
-// game, and does so every time.
+// game, and does so every time. The recording never takes the high-score file's place, and a
+// FIFO or pipe that nobody reads never holds the run up.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "Harness.h"
 #include "support/Process.h"
@@ -163,6 +173,127 @@ TEST_F(RecordTest, ARecordingCutShortByTheFileSizeLimitEndsWithStatusFour) {
   // The game went on past the failed write: the player was set up.
   EXPECT_NE(ReadFile(scratch.Path() / "state.json").find("\"Ann"), std::string::npos);
   EXPECT_EQ(stderr_text.find("/dev/stdout"), std::string::npos) << stderr_text;
+}
+
+namespace fs = std::filesystem;
+
+struct DirRun {
+  testing_support::ProcessResult ended;
+  std::string stderr_text;
+};
+
+// The game headless in `dir` with `args` after the machine's flags, ended after `seconds`.
+DirRun RunIn(const fs::path& dir, std::vector<std::string> args, double seconds = 30) {
+  testing_support::ProcessSpec spec;
+  spec.argv = {PENTORO_BINARY, "--headless", "--idle", "0.5"};
+  spec.argv.insert(spec.argv.end(), kMachine.begin(), kMachine.end());
+  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+  spec.dir = dir;
+  spec.stderr_path = "stderr.txt";
+  spec.time_limit_seconds = seconds;
+  DirRun run;
+  run.ended = testing_support::RunProcess(spec);
+  run.stderr_text = ReadFile(dir / "stderr.txt");
+  return run;
+}
+
+TEST_F(RecordTest, TheHighScoreFileIsNeverTheRecording) {
+  const std::string kScores(800, '9');
+  const auto scores = [&](const fs::path& d) {
+    testing_support::WriteFile(d / "pentoro.cnf", kScores);
+  };
+  const struct {
+    const char* record;
+    std::function<void(const fs::path&)> make;  // what the directory holds before the run
+  } cases[] = {
+      {"pentoro.cnf", [](const fs::path&) {}},
+      {"./pentoro.cnf", scores},
+      {"sub/../pentoro.cnf",
+       [&](const fs::path& d) {
+         scores(d);
+         fs::create_directory(d / "sub");
+       }},
+      {"hard-link",
+       [&](const fs::path& d) {
+         scores(d);
+         fs::create_hard_link(d / "pentoro.cnf", d / "hard-link");
+       }},
+      {"symbolic-link",
+       [&](const fs::path& d) {
+         scores(d);
+         fs::create_symlink("pentoro.cnf", d / "symbolic-link");
+       }},
+      {"dangling-link",
+       [](const fs::path& d) { fs::create_symlink("pentoro.cnf", d / "dangling-link"); }},
+      // The game creates the target of a dangling pentoro.cnf.
+      {"target", [](const fs::path& d) { fs::create_symlink("target", d / "pentoro.cnf"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    testing_support::ScratchDir dir("pentoro-record-scores");
+    c.make(dir.Path());
+    const bool had_scores = fs::exists(dir.Path() / "pentoro.cnf");
+    const DirRun run = RunIn(dir.Path(), {"--keys", "1Ann<Enter>n", "--record", c.record});
+    EXPECT_EQ(run.ended.status, 2) << run.stderr_text;
+    EXPECT_NE(run.stderr_text.find("flag --record"), std::string::npos) << run.stderr_text;
+    EXPECT_NE(run.stderr_text.find("high-score file"), std::string::npos) << run.stderr_text;
+    EXPECT_EQ(ReadFile(dir.Path() / "pentoro.cnf"), had_scores ? kScores : "");
+  }
+  testing_support::ScratchDir dir("pentoro-record-scores");
+  scores(dir.Path());
+  EXPECT_EQ(RunIn(dir.Path(), {"--keys", "1Ann<Enter>n", "--record", "game.rec"}).ended.status, 0)
+      << "another file is recorded to";
+}
+
+// Opening a FIFO for writing waits for a reader: a FIFO nobody reads is refused at once.
+TEST_F(RecordTest, AFifoThatNobodyReadsIsRefused) {
+  testing_support::ScratchDir dir("pentoro-record-fifo");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const DirRun run = RunIn(dir.Path(), {"--keys", "1Ann<Enter>n", "--record", "fifo"});
+  EXPECT_FALSE(run.ended.timed_out) << "the open waited for a reader";
+  EXPECT_EQ(run.ended.status, 2) << run.stderr_text;
+  EXPECT_NE(run.stderr_text.find("flag --record"), std::string::npos) << run.stderr_text;
+}
+
+// A FIFO read by a program that has stopped reading: once the pipe is full the recording waits
+// for it, and a stop signal still ends the run as it ends any other.
+TEST_F(RecordTest, AStopSignalEndsTheWaitOnAFullPipe) {
+  std::string keys;
+  for (int i = 0; i < 3000; ++i) keys += "x<wait 0.1>";
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    testing_support::ScratchDir dir("pentoro-record-full");
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);  // the smallest pipe: a few hundred keys fill it
+
+    testing_support::ProcessSpec spec;
+    spec.argv = {PENTORO_BINARY, "--headless", "--keys", keys,
+                 "--record",     "fifo",       "--idle", "1000"};
+    spec.dir = dir.Path();
+    spec.stderr_path = "stderr.txt";
+    spec.time_limit_seconds = 30;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = testing_support::StartProcess(spec);
+    // Full (a write of a segment no longer fits), and the game goes on no further.
+    const auto held = [reader] {
+      int n = 0;
+      return ioctl(reader, FIONREAD, &n) == 0 ? n : 0;
+    };
+    int before = -1;
+    for (int i = 0; i < 200 && !(held() > 4096 - 64 && held() == before); ++i) {
+      before = held();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_GT(held(), 4096 - 64) << "the pipe never filled";
+    kill(pid, signal_number);
+    const testing_support::ProcessResult ended = testing_support::WaitProcess(pid, start);
+    close(reader);
+    EXPECT_FALSE(ended.timed_out) << "the stop signal did not end the wait";
+    EXPECT_EQ(ended.status, 128 + signal_number) << ReadFile(dir / "stderr.txt");
+  }
 }
 
 }  // namespace

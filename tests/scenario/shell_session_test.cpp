@@ -1,10 +1,13 @@
 // The shell-out leaves no process behind and obeys the run's limits: however the run ends
-// while the interpreter runs (idle, time limit, SIGTERM, SIGINT or SIGHUP to the game), every
-// process of the interpreter's session is gone afterwards and the outputs are written; a
-// program that keeps printing still gets its keys and is stopped by --max-time. The real time
-// spent in the interpreter never moves the game's clock, so a seed still fixes the whole run.
+// while the interpreter runs (idle, time limit, SIGTERM, SIGINT or SIGHUP to the game, an
+// output whose reader has gone), every process of the interpreter's session is gone afterwards
+// and the outputs are written; a program that keeps printing still gets its keys and is
+// stopped by --max-time. The real time spent in the interpreter never moves the game's clock,
+// so a seed still fixes the whole run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +23,7 @@
 
 #include "Harness.h"
 #include "platform/ProcessSession.h"
+#include "support/Process.h"
 
 using scenario::ReadFile;
 using scenario::Result;
@@ -241,6 +245,43 @@ TEST(ShellSession, ARunThroughTheInterpreterDoesNotDependOnHowLongItTook) {
   EXPECT_EQ(TraceWithoutShell(quick), TraceWithoutShell(slow));
   EXPECT_EQ(quick.state, slow.state);
   EXPECT_EQ(quick.state["RollCount"], 2);
+}
+
+// `--record /dev/stdout | head -c 60`: the reader goes while the game goes on. The next write
+// of the recording fails; the run goes on to its end, which then ends the interpreter's
+// session, and exits with the status of an output that could not be written.
+TEST(ShellSession, ARecordingWhoseReaderHasGoneFailsTheRunAndEndsTheSession) {
+  const Comspec shell(kJobAndStubbornShell);
+  testing_support::ScratchDir scratch("pentoro-session");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  testing_support::ProcessSpec spec;
+  // On a pipe a key's segment is written when the next input comes: at "a" the first, at "b"
+  // the second, well after the reader has gone.
+  spec.argv = {PENTORO_BINARY, "--headless",  "--keys", "<Alt+Space><wait 1>a<wait 3>b",
+               "--record",     "/dev/stdout", "--idle", "1"};
+  spec.dir = scratch.Path();
+  spec.stdout_path = "/dev/fd/" + std::to_string(fds[1]);
+  spec.stderr_path = "stderr.txt";
+  spec.time_limit_seconds = 60;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = testing_support::StartProcess(spec);
+  close(fds[1]);
+  pollfd first{fds[0], POLLIN, 0};
+  EXPECT_EQ(poll(&first, 1, 30000), 1) << "nothing was recorded";
+  close(fds[0]);
+  const testing_support::ProcessResult ended = testing_support::WaitProcess(pid, start);
+  const std::string errors = ReadFile(scratch.Path() / "stderr.txt");
+  EXPECT_EQ(ended.signal, 0) << "ended by signal " << ended.signal;
+  EXPECT_EQ(ended.status, 4) << errors;
+  EXPECT_NE(errors.find("cannot write the recording"), std::string::npos) << errors;
+  const auto session = SessionOf(scratch.Path());
+  ASSERT_TRUE(session) << "the interpreter never ran";
+  const std::vector<std::string> left = LeftInSession(session->first);
+  EXPECT_EQ(left, std::vector<std::string>{});
+  for (const pentoro::ProcessInfo& p : pentoro::SessionMembers(session->first))
+    kill(p.pid, SIGKILL);  // what the run left behind, so that the test leaves nothing
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 // The start-up board in every adapter: what it says, where, and what it looks like.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "Harness.h"
 #include "game/GameState.h"
@@ -195,6 +202,30 @@ TEST(StartUp, MissingHighScoreFileIsCreatedEmpty) {
   const Result run = RunPentoro("");
   EXPECT_TRUE(std::filesystem::exists(run.File("pentoro.cnf")));
   EXPECT_EQ(std::filesystem::file_size(run.File("pentoro.cnf")), 0u);
+}
+
+// The start-up reads the high-score file under a lock, waiting a while for a program that
+// holds it; a stop signal ends that wait at once rather than when the patience runs out.
+TEST(StartUp, AStopSignalEndsTheWaitForAHighScoreFileAnotherProgramHolds) {
+  testing_support::ScratchDir dir("pentoro-startup-lock");
+  const int held = open((dir / "pentoro.cnf").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  testing_support::ProcessSpec spec;
+  spec.argv = {PENTORO_BINARY, "--headless", "--keys", "", "--idle", "1000"};
+  spec.dir = dir.Path();
+  spec.stderr_path = "stderr.txt";
+  spec.time_limit_seconds = 60;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = testing_support::StartProcess(spec);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // in its wait for the lock
+  kill(pid, SIGTERM);
+  const testing_support::ProcessResult ended = testing_support::WaitProcess(pid, start);
+  close(held);
+  const std::string errors = testing_support::ReadFile(dir.Path() / "stderr.txt");
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << errors;
+  // Waited out, the patience ends in this note, and the game goes on to its next poll.
+  EXPECT_EQ(errors.find("still in use by another program"), std::string::npos) << errors;
 }
 
 }  // namespace

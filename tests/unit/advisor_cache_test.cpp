@@ -4,8 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "advisor/TableCache.h"
@@ -92,6 +98,21 @@ TEST_F(AdvisorCache, DamagedFilesAreSolvedAgain) {
   }
   // A table of other rules is not taken for this one.
   EXPECT_FALSE(LoadTable(path_, Rules::kGame, error));
+}
+
+// Opening a FIFO for reading waits for a writer; the cache must not.
+TEST_F(AdvisorCache, AFifoInItsPlaceIsSolvedAgainWithoutWaiting) {
+  fs::create_directories(fs::path(path_).parent_path());
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  std::string note;
+  std::future<ValueTable> load = std::async(std::launch::async, [&] { return Load(note); });
+  const bool waited = load.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+  if (waited) ::close(::open(path_.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go on
+  EXPECT_FALSE(waited) << "the load waited for a program to write the FIFO";
+  EXPECT_EQ(load.get().Optimum(), 254.5877 + 0.5f);
+  EXPECT_EQ(solved_, 1);
+  EXPECT_NE(note.find("not a regular file"), std::string::npos) << note;
+  EXPECT_TRUE(fs::is_regular_file(path_)) << "the table took the FIFO's place";
 }
 
 TEST_F(AdvisorCache, RacingWritersNeverShowAHalfFile) {

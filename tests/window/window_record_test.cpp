@@ -1,7 +1,10 @@
 // --record in the real window: a turn played with xdotool's keys and clicks, on the window's
 // real clock and random faces, replays headless to the same board, and to the same state
-// every time.
+// every time. A recording nobody reads any more fails the run, not the window.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -113,6 +116,30 @@ TEST_F(WindowRecordTest, ATurnPlayedInTheWindowReplaysHeadless) {
   const std::optional<Image> replayed = ReadImage(dir_ / "first.png");
   ASSERT_TRUE(replayed.has_value());
   EXPECT_EQ(PixelsDiffering(*last, *replayed), 0) << recording;
+}
+
+// `pentoro --record /dev/stdout | head -c 60`: the pipe's reader goes while the game goes on.
+TEST_F(WindowRecordTest, ARecordingWhoseReaderHasGoneFailsTheRunNotTheWindow) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);  // the game has the write end only
+  StartGame({{"SDL_AUDIODRIVER", "dummy"}}, {"--record", "/dev/fd/" + std::to_string(fds[1])});
+  close(fds[1]);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor(
+      [&] { return ReadText(dir_ / "stderr.txt").find("recording to") != std::string::npos; }, 20));
+  close(fds[0]);
+  // On a pipe each key's segment is written when the next key comes.
+  Xdotool("type --delay 100 1Ann");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return ReadText(dir_ / "stderr.txt").find("cannot write the recording") !=
+               std::string::npos;
+      },
+      20))
+      << ReadText(dir_ / "stderr.txt");
+  EXPECT_TRUE(game_->Running()) << "the window went with the recording";
+  EXPECT_EQ(game_->Stop(), 4) << "an output that could not be written whole";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The shell in the real window: Alt+Space from the keyboard opens the command interpreter,
 // typed keys reach it, exit brings the board back, and ending the game while it runs (closing
-// it, SIGTERM, SIGHUP) leaves no process of the interpreter's session behind.
+// it, SIGTERM, SIGHUP, the X connection lost) leaves no process of the interpreter's session
+// behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +44,32 @@ class WindowShellTest : public XvfbTest {
         },
         seconds, 0.2);
     return differing;
+  }
+
+  // Opens the interpreter and has it start a job in a process group of its own, then ignore
+  // the hang-up; the session's number, or 0 when that did not come about.
+  pid_t StartJobInStubbornInterpreter() {
+    if (WaitForPicture(Headless("<wait 6>"), 20) != 0) {
+      ADD_FAILURE() << "no board";
+      return 0;
+    }
+    Keys("key alt+space");
+    if (WaitForPicture(Headless("<wait 6><Alt+Space>"), 10) != 0) {
+      ADD_FAILURE() << "no interpreter";
+      return 0;
+    }
+    Keys("type --delay 40 \"sleep 1000 & echo \\$\\$ \\$! >session; trap '' HUP\"");
+    Keys("key Return");
+    const std::string session_file = dir_ / "session";
+    if (!WaitFor([&] { return ReadText(session_file).find('\n') != std::string::npos; }, 10)) {
+      ADD_FAILURE() << "the interpreter never told its session";
+      return 0;
+    }
+    const pid_t sid = std::stoi(ReadText(session_file));
+    const pid_t job = std::stoi(ReadText(session_file).substr(ReadText(session_file).find(' ')));
+    EXPECT_EQ(getsid(job), sid);
+    EXPECT_NE(getpgid(job), sid);
+    return sid;
   }
 };
 
@@ -116,24 +143,38 @@ TEST_F(WindowShellTest, EndingTheGameWhileTheInterpreterRunsEndsTheInterpreter) 
 }
 
 TEST_F(WindowShellTest, AHangUpEndsTheGameAndEveryProcessOfTheInterpretersSession) {
-  ASSERT_EQ(WaitForPicture(Headless("<wait 6>"), 20), 0);
-  Keys("key alt+space");
-  ASSERT_EQ(WaitForPicture(Headless("<wait 6><Alt+Space>"), 10), 0);
-  // A job in a process group of its own, and an interpreter that ignores the hang-up.
-  Keys("type --delay 40 \"sleep 1000 & echo \\$\\$ \\$! >session; trap '' HUP\"");
-  Keys("key Return");
-  const std::string session_file = dir_ / "session";
-  ASSERT_TRUE(WaitFor([&] { return ReadText(session_file).find('\n') != std::string::npos; }, 10));
-  const pid_t sid = std::stoi(ReadText(session_file));
-  const pid_t job = std::stoi(ReadText(session_file).substr(ReadText(session_file).find(' ')));
-  ASSERT_EQ(getsid(job), sid);
-  ASSERT_NE(getpgid(job), sid);
-
+  const pid_t sid = StartJobInStubbornInterpreter();
+  ASSERT_GT(sid, 0);
   kill(game_->Pid(), SIGHUP);
   ASSERT_TRUE(game_->WaitExit(10)) << "the hang-up did not end the game";
   EXPECT_EQ(game_->Stop(), 0);
   EXPECT_TRUE(pentoro::SessionMembers(sid).empty())
       << "a process of the interpreter's session is still there";
+}
+
+// Xlib ends the program itself when the connection breaks: the server stops, or another
+// client has the server close it (as xkill does).
+TEST_F(WindowShellTest, ALostXConnectionEndsEveryProcessOfTheInterpretersSession) {
+  const struct {
+    const char* how;
+    bool server_stops;
+  } cases[] = {{"the X server stops", true}, {"another client kills the window", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (!game_) StartGame({{"SDL_AUDIODRIVER", "dummy"}, {"COMSPEC", "/bin/sh"}});
+    const pid_t sid = StartJobInStubbornInterpreter();
+    ASSERT_GT(sid, 0);
+    if (c.server_stops)
+      x_.reset();
+    else
+      ASSERT_TRUE(x_->Run("xdotool windowkill " + window_).first);
+    ASSERT_TRUE(game_->WaitExit(10)) << "the game did not end";
+    game_.reset();
+    EXPECT_TRUE(pentoro::SessionMembers(sid).empty())
+        << "a process of the interpreter's session is still there";
+    if (!x_) x_ = std::make_unique<Xvfb>();
+    ASSERT_TRUE(x_->Ready());
+  }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The headless back end: the virtual clock, the script's input and the run's outputs.
 #include "platform/headless/HeadlessBackend.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Console.h"
+#include "platform/OutputFile.h"
 #include "platform/ScriptWords.h"
 
 namespace pentoro {
@@ -16,18 +20,13 @@ namespace {
 constexpr double kClickPressed = 0.050;  // seconds the button reads as down
 constexpr double kClickLength = 0.100;   // ... and until the next token may start
 
+// The trace is written in pieces of about this size, as it goes.
+constexpr std::size_t kTraceChunkBytes = 64 * 1024;
+
 bool WriteFile(const std::string& path, const std::string& data, std::string& error) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
-    error = "pentoro: cannot write " + path + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
-  ok = std::fflush(out) == 0 && ok;
-  const int write_error = errno;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) error = "pentoro: cannot write " + path + " whole (" + std::strerror(write_error) + ")";
-  return ok;
+  if (WriteOutputFile(path, data, error)) return true;
+  error = "pentoro: " + error;
+  return false;
 }
 
 }  // namespace
@@ -35,22 +34,32 @@ bool WriteFile(const std::string& path, const std::string& data, std::string& er
 HeadlessBackend::HeadlessBackend(Script script, HeadlessOptions options)
     : script_(std::move(script)), options_(std::move(options)) {
   if (!options_.trace.empty()) {
-    trace_ = std::fopen(options_.trace.c_str(), "w");
-    if (!trace_) {
-      std::fprintf(stderr, "pentoro: cannot write %s (%s)\n", options_.trace.c_str(),
-                   std::strerror(errno));
+    std::string error;
+    trace_fd_ = OpenOutputFile(options_.trace, error);
+    if (trace_fd_ < 0) {
+      std::fprintf(stderr, "pentoro: %s\n", error.c_str());
       output_failed_ = true;
     }
   }
 }
 
 HeadlessBackend::~HeadlessBackend() {
-  if (trace_) std::fclose(trace_);
+  if (trace_fd_ >= 0) ::close(trace_fd_);
 }
 
 void HeadlessBackend::Trace(const std::string& event) {
-  if (!trace_) return;
-  std::fprintf(trace_, "%.3f %s\n", now_, event.c_str());
+  if (trace_fd_ < 0 || !trace_why_.empty()) return;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f ", now_);
+  trace_text_ += seconds + event + "\n";
+  if (trace_text_.size() >= kTraceChunkBytes) FlushTrace();
+}
+
+void HeadlessBackend::FlushTrace() {
+  if (trace_text_.empty()) return;
+  const WriteOutcome outcome = WriteWhole(trace_fd_, trace_text_);
+  if (outcome != WriteOutcome::kWritten) trace_why_ = WhyNotWritten(outcome);
+  trace_text_.clear();
 }
 
 KeyEvent HeadlessBackend::WithLocks(const KeyEvent& key) const {
@@ -250,14 +259,13 @@ int HeadlessBackend::Finish(Console& pc, int status) {
   // it decide; the trace itself can only be checked once closed.
   if (output_failed_ && status == 0) status = kOutputFailed;
   Trace("exit " + std::to_string(status));
-  if (trace_) {
-    const bool ok = std::fflush(trace_) == 0 && !std::ferror(trace_);
-    const int write_error = errno;
-    const bool closed = std::fclose(trace_) == 0;
-    trace_ = nullptr;
-    if (!ok || !closed) {
+  if (trace_fd_ >= 0) {
+    FlushTrace();
+    if (::close(trace_fd_) != 0 && trace_why_.empty()) trace_why_ = std::strerror(errno);
+    trace_fd_ = -1;
+    if (!trace_why_.empty()) {
       std::fprintf(stderr, "pentoro: cannot write %s whole (%s)\n", options_.trace.c_str(),
-                   std::strerror(ok ? errno : write_error));
+                   trace_why_.c_str());
       if (status == 0) status = kOutputFailed;
     }
   }

@@ -72,6 +72,7 @@ class HeadlessBackend : public Backend {
   void CheckLimit();
   void Activity(Console& pc);
   void Trace(const std::string& event);
+  void FlushTrace();  // writes the lines kept, unless the trace has failed
   KeyEvent WithLocks(const KeyEvent& key) const;
 
   // The time the script's waits, clicks and the idle end are measured in: the virtual clock,
@@ -96,7 +97,9 @@ class HeadlessBackend : public Backend {
   std::optional<double> idle_start_;
   std::uint64_t last_draw_version_ = 0;
   std::function<std::string()> state_dumper_;
-  std::FILE* trace_ = nullptr;
+  int trace_fd_ = -1;
+  std::string trace_text_;  // trace lines not written yet
+  std::string trace_why_;   // why the trace could not be written whole, once it could not
   bool output_failed_ = false;
 };
 

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/StopSignals.h"
+
 namespace pentoro {
 
 namespace {
@@ -106,6 +108,7 @@ void OnEndingSignal(int sig) {
     return;
   }
   g_state.ending_signal = sig;
+  NoteStopSignal(sig);  // ends the waits on files as well
   Wake();
 }
 
