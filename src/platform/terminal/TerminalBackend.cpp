@@ -89,7 +89,7 @@ void TerminalBackend::Start(Console& pc) {
   if (!pc.Config().mouse) TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
   bool truecolor = true;
   const PictureMode mode = Detect(truecolor);
-  picture_ = std::make_unique<TerminalPicture>(mode, truecolor);
+  picture_ = std::make_unique<TerminalPicture>(mode, truecolor, LocaleIsUtf8());
   // Over SSH a local audio device would sound on the server, not where the player sits.
   if (!Set("SSH_CONNECTION") && !Set("SSH_CLIENT") && !Set("SSH_TTY")) {
     std::string no_sound;
@@ -121,7 +121,8 @@ PictureMode TerminalBackend::Detect(bool& truecolor) {
   // attributes' answer comes last, so it ends the wait for both.
   const bool ask_attributes = !found && !Set("TMUX") && !Set("STY");
   std::string query;
-  if ((ask_attributes || (found && *found != PictureMode::kSymbols)) &&
+  if ((ask_attributes ||
+       (found && *found != PictureMode::kSymbols && *found != PictureMode::kSextants)) &&
       session_.Size().width_px == 0)
     query += "\x1b[16t";
   if (ask_attributes || !query.empty()) query += "\x1b[c";
@@ -340,8 +341,7 @@ void TerminalBackend::CheckSize() {
     frames_.Invalidate();
   }
   if (!session_.Resized() && layout_.Columns() > 0) return;
-  const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-  layout_ = TerminalLayout(CurrentSize(), reserved);
+  layout_ = picture_->LayoutFor(CurrentSize());
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
   frames_.Invalidate();
@@ -361,8 +361,7 @@ void TerminalBackend::WaitForSize() {
       CheckEnd();
       ReadInput(nullptr);
     }
-    const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-    layout_ = TerminalLayout(CurrentSize(), reserved);
+    layout_ = picture_->LayoutFor(CurrentSize());
   }
 }
 
@@ -441,8 +440,7 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
   picture_->Invalidate();
   frames_.Invalidate();
   // The terminal may have been resized meanwhile.
-  const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-  layout_ = TerminalLayout(CurrentSize(), reserved);
+  layout_ = picture_->LayoutFor(CurrentSize());
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
   CheckEnd();
