@@ -79,7 +79,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 char32_t Utf8ToCodePoint(const std::string& s) {
-  const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+  const auto b = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(s[i]));
+  };
   if (s.size() == 1) return b(0);
   if (s.size() == 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
   if (s.size() == 3) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
@@ -98,8 +100,8 @@ int Nearest256(std::uint32_t rgb) {
   const int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
             b = static_cast<int>(rgb & 0xFF);
   const int cr = level(r), cg = level(g), cb = level(b);
-  const std::uint32_t cube = static_cast<std::uint32_t>(kLevels[cr] << 16 | kLevels[cg] << 8 |
-                                                        kLevels[cb]);
+  const std::uint32_t cube =
+      static_cast<std::uint32_t>(kLevels[cr] << 16 | kLevels[cg] << 8 | kLevels[cb]);
   int index = 16 + 36 * cr + 6 * cg + cb;
   long best = Distance(rgb, cube);
   for (int i = 0; i < 24; ++i) {
@@ -201,7 +203,8 @@ TerminalGrid::Cell TerminalGrid::FitBlocks(const std::uint32_t* pixels, int stri
   const int pairs = height * (width - 1);
   if (pairs > 0 && changes * 2 >= pairs) {
     const std::uint32_t fg = colours[order[1]], bg = colours[commonest];
-    const double share = static_cast<double>(totals[order[1]]) / (totals[order[1]] + totals[commonest]);
+    const double share =
+        static_cast<double>(totals[order[1]]) / (totals[order[1]] + totals[commonest]);
     const char32_t shade = share < 0.375 ? U'\u2591' : share < 0.625 ? U'\u2592' : U'\u2593';
     return Cell{shade, fg, bg};
   }
@@ -302,8 +305,7 @@ void TerminalGrid::Write(std::string& out) {
       const Cell& cell = cells_[i];
       const bool blank = cell.glyph == U' ';
       Cell& sent = sent_[i];
-      if (sent.glyph == cell.glyph && sent.bg == cell.bg && (blank || sent.fg == cell.fg))
-        continue;
+      if (sent.glyph == cell.glyph && sent.bg == cell.bg && (blank || sent.fg == cell.fg)) continue;
       sent = cell;
       const int x = layout_.Left() + column, y = layout_.Top() + row;
       if (at_row != y || at_column != x) MoveTo(out, x, y);

@@ -41,8 +41,7 @@ class TerminalGrid {
 
   // The block glyph and colours that fit a cell of `width` x `height` pixels best (`pixels`
   // its first, rows `stride` apart); a blank in one colour when `utf8` is false.
-  static Cell FitBlocks(const std::uint32_t* pixels, int stride, int width, int height,
-                        bool utf8);
+  static Cell FitBlocks(const std::uint32_t* pixels, int stride, int width, int height, bool utf8);
   // A code page 437 character as ASCII: itself, or the ASCII character that looks most like it.
   static char AsciiLookalike(std::uint8_t code);
 
