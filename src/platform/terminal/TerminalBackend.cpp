@@ -90,6 +90,7 @@ void TerminalBackend::Start(Console& pc) {
   bool truecolor = true;
   const PictureMode mode = Detect(truecolor);
   picture_ = std::make_unique<TerminalPicture>(mode, truecolor);
+  TerminalSession::SetKittyImages(mode == PictureMode::kKitty);
   // Over SSH a local audio device would sound on the server, not where the player sits.
   if (!Set("SSH_CONNECTION") && !Set("SSH_CLIENT") && !Set("SSH_TTY")) {
     std::string no_sound;
