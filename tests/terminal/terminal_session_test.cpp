@@ -5,11 +5,14 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Pty.h"
+#include "support/Process.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -25,10 +28,12 @@ constexpr char kKittyCommand[] = "\x1b_G";
 class TerminalSessionTest : public testing::Test {
  protected:
   std::unique_ptr<ptytest::PtyGame> Start(const std::string& mode, int columns, int rows,
-                                          int width_px = 0, int height_px = 0) {
+                                          int width_px = 0, int height_px = 0,
+                                          const std::string& locale = "C.UTF-8") {
     const std::vector<std::string> argv = {PENTORO_BINARY, "--terminal=" + mode, "--seed", "1"};
-    const std::vector<std::string> env = {"TERM=xterm-256color", "TMUX=", "STY=", "COLORTERM=",
-                                          "SDL_AUDIODRIVER=dummy"};
+    const std::vector<std::string> env = {
+        "TERM=xterm-256color",   "TMUX=",          "STY=", "COLORTERM=", "LC_ALL=" + locale,
+        "SDL_AUDIODRIVER=dummy", "COMSPEC=/bin/sh"};
     return std::make_unique<ptytest::PtyGame>(argv, env, dir_.string(), columns, rows, width_px,
                                               height_px);
   }
@@ -80,6 +85,83 @@ TEST_F(TerminalSessionTest, ATerminalThatStoppedReadingDoesNotHoldOffTheEnd) {
   ASSERT_EQ(game->WaitWithoutReading(0), -1) << "the game is still running";
   kill(game->Pid(), SIGTERM);
   EXPECT_EQ(game->WaitWithoutReading(15), 128 + SIGTERM);
+}
+
+constexpr char kShellBanner[] = "Type EXIT to return";
+
+// (The shell's prompt goes to its standard error, the test's file: what is typed to it waits
+// in the terminal's input until it reads.)
+
+// The number a shell on the game's terminal wrote to `file` in the scratch directory, or 0.
+pid_t ReadPid(const fs::path& file) {
+  std::string text = testing_support::ReadFile(file);
+  return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    poll(nullptr, 0, 20);
+  }
+  return true;
+}
+
+bool Gone(pid_t pid) {
+  // Ended and reaped, or ended and waiting for a parent that is not this test.
+  if (kill(pid, 0) != 0) return true;
+  const std::string stat = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0;
+}
+
+// The shell on the terminal ends with every job it started, as the other front ends' shells
+// do: when it exits (a job in the background left running), and when the game ends while it
+// runs (the link dropped). In a UTF-8 locale U+00A0 alone, which a stock xterm sends for
+// Alt+Space, opens it too; inside pasted text, or in another locale, it is no key.
+TEST_F(TerminalSessionTest, TheShellsJobsEndWithItAndNoBreakSpaceIsAltSpace) {
+  {
+    auto latin = Start("symbols", 100, 40, 0, 0, "C");
+    ASSERT_TRUE(latin->ReadUntil(kEnter, 0, 20));
+    latin->ReadUntilQuiet(0.3, 10);
+    const std::size_t from = latin->Output().size();
+    latin->Send("\xc2\xa0");
+    latin->ReadUntilQuiet(1.0, 10);
+    EXPECT_EQ(latin->Output().find(kShellBanner, from), std::string::npos) << "not in C";
+    kill(latin->Pid(), SIGTERM);
+    EXPECT_EQ(latin->Wait(20), 128 + SIGTERM);
+  }
+  auto game = Start("symbols", 100, 40);
+  ASSERT_TRUE(game->ReadUntil(kEnter, 0, 20));
+  game->ReadUntilQuiet(0.3, 10);
+  std::size_t from = game->Output().size();
+  game->Send("12\xc2\xa0");
+  game->ReadUntilQuiet(1.0, 10);
+  EXPECT_EQ(game->Output().find(kShellBanner, from), std::string::npos) << "pasted text";
+  game->Send("\b\b\b");
+  game->ReadUntilQuiet(0.3, 10);
+  from = game->Output().size();
+  game->Send("\xc2\xa0");
+  ASSERT_TRUE(game->ReadUntil(kShellBanner, from, 20)) << "U+00A0 alone is Alt+Space";
+  game->Send("sleep 1004 & echo $! > job1.pid; exit\r");
+  ASSERT_TRUE(game->ReadUntil(kEnter, from, 20)) << "the game's picture is back";
+  pid_t job = 0;
+  ASSERT_TRUE(WaitFor([&] { return (job = ReadPid(dir_ / "job1.pid")) > 0; }, 10));
+  EXPECT_TRUE(WaitFor([&] { return Gone(job); }, 10))
+      << "the job left in the background ends with the shell";
+  if (!Gone(job)) kill(job, SIGKILL);
+
+  game->ReadUntilQuiet(0.3, 10);
+  from = game->Output().size();
+  game->Send("\x1b ");
+  ASSERT_TRUE(game->ReadUntil(kShellBanner, from, 20));
+  game->Send("sleep 1005 & echo $! > job2.pid\r");
+  ASSERT_TRUE(WaitFor([&] { return (job = ReadPid(dir_ / "job2.pid")) > 0; }, 10));
+  kill(game->Pid(), SIGHUP);
+  EXPECT_EQ(game->Wait(20), 128 + SIGHUP);
+  EXPECT_TRUE(WaitFor([&] { return Gone(job); }, 10))
+      << "the job ends with the game that ended during the shell";
+  if (!Gone(job)) kill(job, SIGKILL);
 }
 
 }  // namespace
