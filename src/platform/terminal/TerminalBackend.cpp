@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "platform/Console.h"
@@ -42,6 +44,26 @@ bool Set(const char* name) {
   return value && *value;
 }
 
+// Whether the locale's character set is UTF-8, as the C library would take it from the
+// environment.
+bool Utf8Locale() {
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (Set(name)) {
+      value = std::getenv(name);
+      break;
+    }
+  if (!value) return false;
+  std::string lower;
+  for (const char* c = value; *c; ++c)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+// U+00A0, which a stock xterm sends for Alt+Space in a UTF-8 locale (Alt sets the eighth
+// bit of the space), alone in its read: a key, not a character of pasted text.
+constexpr std::string_view kAltSpaceAsEighthBit = "\xc2\xa0";
+
 int ButtonBit(int termkey_button) {
   if (termkey_button == 1) return 1;
   if (termkey_button == 3) return 2;
@@ -63,7 +85,8 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options)
       start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())),
       picture_(
           std::make_unique<TerminalPicture>(options.mode.value_or(PictureMode::kSymbols), true)),
-      layout_(TerminalSize{}) {
+      layout_(TerminalSize{}),
+      utf8_locale_(Utf8Locale()) {
   const char* term = std::getenv("TERM");
   keys_ = NewKeyParser(term && *term ? term : "xterm");
   if (keys_) {
@@ -90,6 +113,7 @@ void TerminalBackend::Start(Console& pc) {
   bool truecolor = true;
   const PictureMode mode = Detect(truecolor);
   picture_ = std::make_unique<TerminalPicture>(mode, truecolor, LocaleIsUtf8());
+  TerminalSession::SetKittyImages(mode == PictureMode::kKitty);
   // Over SSH a local audio device would sound on the server, not where the player sits.
   if (!Set("SSH_CONNECTION") && !Set("SSH_CLIENT") && !Set("SSH_TTY")) {
     std::string no_sound;
@@ -225,7 +249,9 @@ void TerminalBackend::ReadInput(Console* pc) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
     // End of input, or the terminal is gone: the game ends as when the window is closed.
     if (n <= 0) throw RunEnd{0};
-    if (keys_) guard_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), unparsed_);
+    const std::string_view read(buffer, static_cast<std::size_t>(n));
+    lone_eighth_bit_space_ = utf8_locale_ && read == kAltSpaceAsEighthBit;
+    if (keys_) guard_.Feed(read, unparsed_);
     if (n < static_cast<ssize_t>(sizeof buffer)) break;
   }
   if (!keys_) return;
@@ -295,7 +321,10 @@ void TerminalBackend::HandleKey(Console* pc, const TermKeyKey& key) {
     }
     return;
   }
-  const std::optional<KeyEvent> mapped = MapTermKey(key);
+  std::optional<KeyEvent> mapped = MapTermKey(key);
+  if (key.type == TERMKEY_TYPE_UNICODE && key.code.codepoint == 0xA0 && key.modifiers == 0 &&
+      lone_eighth_bit_space_)
+    mapped = KeyEvent{ExtendedKey(scan::kSpace), scan::kSpace, keyflag::kAlt};
   if (!mapped) return;
   // Keys typed while the terminal is being asked what it can do wait for the game.
   if (!pc)
@@ -398,7 +427,10 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
   TerminalSession::Write(shown);
 
   // The interpreter gets a process group of its own in the terminal's foreground, so that
-  // Ctrl+C and Ctrl+Z there reach it and not the game; the game waits for it to end.
+  // Ctrl+C and Ctrl+Z there reach it and not the game; the game waits for it to end. The
+  // jobs it leaves behind are ended then, as where it has a session of its own: as this
+  // process's descendants (orphans are adopted) outside the game's own process group.
+  AdoptOrphans();
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -428,11 +460,13 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
       }
       if (done == pid || (done < 0 && errno != EINTR)) break;
       if (TerminalSession::EndingSignal()) {
-        // The game is ending: the interpreter goes with it, as when a terminal hangs up.
-        kill(-pid, SIGHUP);
-        kill(-pid, SIGCONT);
+        // The game is ending: the interpreter and its jobs go with it, as when a terminal
+        // hangs up (the interpreter is reaped there).
+        EndSessionDescendants(getpgrp());
+        break;
       }
     }
+    EndSessionDescendants(getpgrp());
     if (game_group > 0) tcsetpgrp(STDIN_FILENO, game_group);
     sigaction(SIGTTOU, &previous, nullptr);
   }

@@ -92,6 +92,8 @@ class TerminalBackend final : public Backend {
   std::string unparsed_;  // checked by the guard, not yet taken by libtermkey
   std::string out_;
   std::vector<KeyEvent> typed_ahead_;
+  const bool utf8_locale_;
+  bool lone_eighth_bit_space_ = false;  // the last read was U+00A0 alone: Alt+Space
 
   HintFeed hints_{0.1};  // asked at key reads, at most every 0.1 s
 
