@@ -1,5 +1,6 @@
-// The emulated screen as terminal output, by libchafa: Unicode block and sextant symbols in
-// true colour or 256 colours, or real pixels by sixel, the kitty graphics protocol or the
+// The emulated screen as terminal output, by libchafa: Unicode block and sextant symbols (or
+// ASCII characters where the locale is not UTF-8) in true colour, 256 or 16 colours, or real
+// pixels by sixel, the kitty graphics protocol or the
 // iTerm2 protocol. Only what changed since the last update is written again: single cells in
 // symbol mode, horizontal strips of the picture in the pixel modes.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/TerminalColours.h"
 #include "platform/terminal/TerminalLayout.h"
 
 typedef struct ChafaCanvas ChafaCanvas;
@@ -29,8 +31,11 @@ class TerminalPicture {
   // Symbol mode: samples of the picture per cell, across and down (what chafa fits symbols to).
   static constexpr int kSamplesPerCell = 8;
 
+  // Symbols in `colours`, of ASCII alone unless `utf8`; the pixel modes take neither.
+  TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8);
   // `truecolor`: symbols in 24-bit colour, else in the 256-colour palette.
-  TerminalPicture(PictureMode mode, bool truecolor);
+  TerminalPicture(PictureMode mode, bool truecolor)
+      : TerminalPicture(mode, truecolor ? ColourDepth::kTrue : ColourDepth::k256, true) {}
   ~TerminalPicture();
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
@@ -61,7 +66,8 @@ class TerminalPicture {
   ChafaCanvas* NewCanvas(int columns, int rows) const;
 
   PictureMode mode_;
-  bool truecolor_;
+  ColourDepth colours_;
+  bool utf8_;
   TerminalLayout layout_;
   bool valid_ = false;  // the terminal shows what sent_ / sent_pixels_ say
   ChafaTermInfo* term_info_ = nullptr;
