@@ -107,17 +107,15 @@ TEST_F(TerminalColours, TheBoardInThePalettesColoursWithoutColorterm) {
     const fs::path dir = dir_ / c.term;
     fs::create_directories(dir);
     tmuxtest::Session session(dir,
-                              "env -u TMUX -u TERM_PROGRAM COLORTERM= TERM=" +
-                                  std::string(c.term) + " " +
-                                  tmuxtest::Quote(PENTORO_BINARY) +
+                              "env -u TMUX -u TERM_PROGRAM COLORTERM= TERM=" + std::string(c.term) +
+                                  " " + tmuxtest::Quote(PENTORO_BINARY) +
                                   " --terminal=symbols --seed 1 2> stderr.txt",
                               c.columns, c.rows);
     ASSERT_TRUE(session.Started());
     int differing = -1, uniform = 0;
     tmuxtest::WaitFor(
         [&] {
-          differing =
-              Differing(session.Capture(), board, c.palette, c.columns, c.rows, uniform);
+          differing = Differing(session.Capture(), board, c.palette, c.columns, c.rows, uniform);
           return differing == 0;
         },
         30);
@@ -150,8 +148,8 @@ TEST(TerminalLocale, NoUtf8BytesWithoutAUtf8LocaleAndPaletteIndexesIn256Colours)
   for (const auto& c : cases) {
     const std::string all = std::string("LC_ALL=") + c.locale;
     ptytest::PtyGame game({PENTORO_BINARY, "--terminal=symbols", "--seed", "1"},
-                          {"TERM=xterm", "COLORTERM=", "TMUX=", "STY=", "LANG=" + std::string(c.locale),
-                           all, "SDL_AUDIODRIVER=dummy"},
+                          {"TERM=xterm", "COLORTERM=", "TMUX=", "STY=",
+                           "LANG=" + std::string(c.locale), all, "SDL_AUDIODRIVER=dummy"},
                           scratch.Path().string(), 160, 50);
     const std::string out = game.ReadUntilQuiet(2, 20);
     ASSERT_NE(out.find("\x1b[48;5;"), std::string::npos) << c.locale << ": a picture";

@@ -112,9 +112,10 @@ PictureMode TerminalBackend::Detect(ColourDepth& colours) {
   const bool truecolor = (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
                                         std::strcmp(colorterm, "24bit") == 0)) ||
                          chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
-  colours = truecolor ? ColourDepth::kTrue
-                      : IndexedDepth(std::getenv("TERM"),
-                                     chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256));
+  colours = truecolor
+                ? ColourDepth::kTrue
+                : IndexedDepth(std::getenv("TERM"),
+                               chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256));
   std::optional<PictureMode> found = options_.mode;
   if (!found) {
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))

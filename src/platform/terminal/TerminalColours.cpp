@@ -25,8 +25,8 @@ bool TerminalAddressesCursor(const char* term) {
 
 ColourDepth IndexedDepth(const char* term, bool have_256) {
   const std::string_view name = term ? term : "";
-  if (!have_256 || name == "linux" || name.starts_with("linux-") ||
-      name.ends_with("-16color") || name.ends_with("-8color"))
+  if (!have_256 || name == "linux" || name.starts_with("linux-") || name.ends_with("-16color") ||
+      name.ends_with("-8color"))
     return ColourDepth::k16;
   return ColourDepth::k256;
 }

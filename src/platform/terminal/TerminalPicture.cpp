@@ -90,11 +90,10 @@ ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
   // In 256 colours the first 16, which each terminal sets as it likes, are left out. In 16
   // colours the bright ones are foregrounds only (16/8): the Linux console shows the bright
   // backgrounds as the dim ones, and chafa then draws a bright area as the inverse symbol.
-  chafa_canvas_config_set_canvas_mode(config, colours_ == ColourDepth::k256
-                                                  ? CHAFA_CANVAS_MODE_INDEXED_240
-                                              : colours_ == ColourDepth::k16
-                                                  ? CHAFA_CANVAS_MODE_INDEXED_16_8
-                                                  : CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_canvas_mode(
+      config, colours_ == ColourDepth::k256  ? CHAFA_CANVAS_MODE_INDEXED_240
+              : colours_ == ColourDepth::k16 ? CHAFA_CANVAS_MODE_INDEXED_16_8
+                                             : CHAFA_CANVAS_MODE_TRUECOLOR);
   // The board's flat colours stay exact: no contrast stretch, no dithering.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
@@ -103,11 +102,10 @@ ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
       chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
       ChafaSymbolMap* symbols = chafa_symbol_map_new();
       chafa_symbol_map_add_by_tags(
-          symbols, utf8_ ? static_cast<ChafaSymbolTags>(
-                               CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                               CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT)
-                         : static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE |
-                                                        CHAFA_SYMBOL_TAG_ASCII));
+          symbols,
+          utf8_ ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                               CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT)
+                : static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_ASCII));
       chafa_canvas_config_set_symbol_map(config, symbols);
       chafa_symbol_map_unref(symbols);
       break;
