@@ -45,7 +45,8 @@ set(PENTORO_WINDOW_SOURCES
 
 # The terminal front end; it plays the speaker through the window's synthesiser and device.
 set(PENTORO_TERMINAL_SOURCES
-  platform/terminal/TerminalBackend.cpp platform/terminal/TerminalKeys.cpp
+  platform/terminal/TerminalBackend.cpp platform/terminal/TerminalColours.cpp
+  platform/terminal/TerminalKeys.cpp
   platform/terminal/TerminalLayout.cpp platform/terminal/TerminalPicture.cpp
   platform/terminal/TerminalGrid.cpp
   platform/terminal/TerminalInputGuard.cpp platform/terminal/TerminalSession.cpp)

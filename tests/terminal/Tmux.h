@@ -69,7 +69,8 @@ struct Cell {
 };
 using Screen = std::vector<std::vector<Cell>>;
 
-// Parses capture-pane -p -e output: SGR colours (true colour) and UTF-8 characters.
+// Parses capture-pane -p -e output: SGR colours and UTF-8 characters. A palette colour N (of
+// 256, or of the 16 ANSI colours, 8..15 the bright ones) reads as 0x1000000 + N.
 inline Screen ParseCapture(const std::string& text) {
   Screen screen;
   std::istringstream in(text);
@@ -103,6 +104,10 @@ inline Screen ParseCapture(const std::string& text) {
             } else if ((a == 38 || a == 48) && k + 2 < args.size() && args[k + 1] == 5) {
               (a == 38 ? fg : bg) = 0x1000000 + args[k + 2];
               k += 2;
+            } else if ((a >= 30 && a <= 37) || (a >= 90 && a <= 97)) {
+              fg = 0x1000000 + (a >= 90 ? a - 90 + 8 : a - 30);
+            } else if ((a >= 40 && a <= 47) || (a >= 100 && a <= 107)) {
+              bg = 0x1000000 + (a >= 100 ? a - 100 + 8 : a - 40);
             }
           }
         }

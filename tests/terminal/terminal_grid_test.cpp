@@ -149,8 +149,7 @@ TEST_P(TerminalGridTest, EveryTextOfTheBoardHelpAndQuitQuestionIsInThePane) {
   EXPECT_EQ(x, 530 / 8 * 8 + 4);
   EXPECT_EQ(y, 300 / 14 * 14 + 7);
   Click(column, row);
-  EXPECT_EQ(WaitForText(turn + "<click " + std::to_string(x) + " " + std::to_string(y) + ">"),
-            "")
+  EXPECT_EQ(WaitForText(turn + "<click " + std::to_string(x) + " " + std::to_string(y) + ">"), "")
       << "the quit question";
   Click(column, row);
   ASSERT_TRUE(tmuxtest::WaitFor([&] { return session_->Exited(); }, 30));

@@ -74,6 +74,12 @@ int ButtonBit(int termkey_button) {
 
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std::string& reason) {
   if (!TerminalSession::Usable(reason)) return nullptr;
+  const char* term = std::getenv("TERM");
+  if (!TerminalAddressesCursor(term)) {
+    reason = "the terminal (TERM=" + std::string(term) +
+             ") cannot show the game: it cannot move its cursor";
+    return nullptr;
+  }
   return std::make_unique<TerminalBackend>(options);
 }
 
@@ -110,9 +116,10 @@ void TerminalBackend::Start(Console& pc) {
   session_.Enter();
   // Without a mouse the terminal keeps its own use of it (selecting text).
   if (!pc.Config().mouse) TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
-  bool truecolor = true;
-  const PictureMode mode = Detect(truecolor);
-  picture_ = std::make_unique<TerminalPicture>(mode, truecolor, LocaleIsUtf8());
+  ColourDepth colours = ColourDepth::kTrue;
+  const PictureMode mode = Detect(colours);
+  utf8_ = LocaleTakesUtf8();
+  picture_ = std::make_unique<TerminalPicture>(mode, colours, utf8_);
   TerminalSession::SetKittyImages(mode == PictureMode::kKitty);
   // Over SSH a local audio device would sound on the server, not where the player sits.
   if (!Set("SSH_CONNECTION") && !Set("SSH_CLIENT") && !Set("SSH_TTY")) {
@@ -123,12 +130,16 @@ void TerminalBackend::Start(Console& pc) {
   frames_.Invalidate();
 }
 
-PictureMode TerminalBackend::Detect(bool& truecolor) {
+PictureMode TerminalBackend::Detect(ColourDepth& colours) {
   ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
   const char* colorterm = std::getenv("COLORTERM");
-  truecolor = (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
-                             std::strcmp(colorterm, "24bit") == 0)) ||
-              chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
+  const bool truecolor = (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
+                                        std::strcmp(colorterm, "24bit") == 0)) ||
+                         chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
+  colours = truecolor
+                ? ColourDepth::kTrue
+                : IndexedDepth(std::getenv("TERM"),
+                               chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256));
   std::optional<PictureMode> found = options_.mode;
   if (!found) {
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
@@ -423,6 +434,18 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
     start = end + 1;
   }
   while (shown.size() >= 2 && shown.ends_with("\n\n")) shown.pop_back();
+  if (!utf8_) {
+    // A locale of single bytes: each character beyond ASCII stands as a '?'.
+    std::string ascii;
+    for (char c : shown) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80)
+        ascii += c;
+      else if (byte >= 0xC0)
+        ascii += '?';
+    }
+    shown = std::move(ascii);
+  }
   if (shown == "\n") shown.clear();
   TerminalSession::Write(shown);
 

@@ -19,6 +19,7 @@
 #include "platform/HintFeed.h"
 #include "platform/Keys.h"
 #include "platform/terminal/Terminal.h"
+#include "platform/terminal/TerminalColours.h"
 #include "platform/terminal/TerminalInputGuard.h"
 #include "platform/terminal/TerminalLayout.h"
 #include "platform/terminal/TerminalPicture.h"
@@ -57,7 +58,7 @@ class TerminalBackend final : public Backend {
 
  private:
   void Start(Console& pc);
-  PictureMode Detect(bool& truecolor);
+  PictureMode Detect(ColourDepth& colours);
   void CheckEnd();
   void TakeInput(Console& pc);
   void ReadInput(Console* pc);
@@ -86,6 +87,7 @@ class TerminalBackend final : public Backend {
   TerminalLayout layout_;
   std::unique_ptr<SpeakerDevice> speaker_;
   bool started_ = false;
+  bool utf8_ = true;  // the locale takes UTF-8
   bool input_pending_ = false;
   double key_timeout_at_ = -1;  // an Escape that may start a longer sequence ends here
   TerminalInputGuard guard_;

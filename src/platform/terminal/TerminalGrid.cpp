@@ -116,29 +116,26 @@ void MoveTo(std::string& out, int column, int row) {
   out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
-}  // namespace
+// The EGA's 16 colours, by their index.
+constexpr std::uint32_t kEgaColours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-bool LocaleIsUtf8() {
-  const char* value = nullptr;
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    value = std::getenv(name);
-    if (value && *value) break;
-    value = nullptr;
-  }
-  if (!value) return false;
-  std::string lower(value);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+// The ANSI index (red is bit 0, blue bit 2) of the EGA colour nearest `rgb` (blue is bit 0).
+int NearestAnsi(std::uint32_t rgb) {
+  int ega = 0;
+  for (int i = 1; i < 16; ++i)
+    if (Distance(rgb, kEgaColours[i]) < Distance(rgb, kEgaColours[ega])) ega = i;
+  return (ega & 8) | (ega & 2) | (ega & 1) << 2 | (ega & 4) >> 2;
 }
 
-void AppendGridColour(std::string& out, bool foreground, std::uint32_t rgb, bool truecolor) {
-  out += foreground ? "38;" : "48;";
-  if (truecolor) {
-    out += "2;" + std::to_string((rgb >> 16) & 0xFF) + ";" + std::to_string((rgb >> 8) & 0xFF) +
-           ";" + std::to_string(rgb & 0xFF);
-  } else {
-    out += "5;" + std::to_string(Nearest256(rgb));
-  }
+}  // namespace
+
+void AppendGridColour(std::string& out, bool foreground, std::uint32_t rgb, ColourDepth colours) {
+  const std::int32_t colour = colours == ColourDepth::kTrue  ? static_cast<std::int32_t>(rgb)
+                              : colours == ColourDepth::k256 ? Nearest256(rgb)
+                                                             : NearestAnsi(rgb);
+  AppendColourCode(out, colours, foreground, colour);
 }
 
 char TerminalGrid::AsciiLookalike(std::uint8_t code) {
@@ -237,8 +234,8 @@ TerminalGrid::Cell TerminalGrid::FitBlocks(const std::uint32_t* pixels, int stri
   return best;
 }
 
-TerminalGrid::TerminalGrid(bool truecolor, bool utf8)
-    : truecolor_(truecolor), utf8_(utf8), layout_(TerminalSize{}) {}
+TerminalGrid::TerminalGrid(ColourDepth colours, bool utf8)
+    : colours_(colours), utf8_(utf8), layout_(TerminalSize{}) {}
 
 void TerminalGrid::SetLayout(const TerminalLayout& layout) {
   layout_ = layout;
@@ -314,10 +311,10 @@ void TerminalGrid::Write(std::string& out) {
       const bool bg_differs = !pen_set || cell.bg != pen_bg;
       if (fg_differs || bg_differs) {
         out += "\x1b[";
-        if (fg_differs) AppendGridColour(out, true, cell.fg, truecolor_);
+        if (fg_differs) AppendGridColour(out, true, cell.fg, colours_);
         if (bg_differs) {
           if (fg_differs) out += ';';
-          AppendGridColour(out, false, cell.bg, truecolor_);
+          AppendGridColour(out, false, cell.bg, colours_);
         }
         out += 'm';
         if (fg_differs) pen_fg = cell.fg, fg_set = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/TerminalColours.h"
 #include "platform/terminal/TerminalLayout.h"
 
 namespace pentoro {
@@ -28,7 +29,7 @@ class TerminalGrid {
     bool operator==(const Cell&) const = default;
   };
 
-  TerminalGrid(bool truecolor, bool utf8);
+  TerminalGrid(ColourDepth colours, bool utf8);
 
   // A new placement (TerminalLayout::TextGrid): everything is written again.
   void SetLayout(const TerminalLayout& layout);
@@ -49,7 +50,7 @@ class TerminalGrid {
   void Fit(const std::vector<std::uint32_t>& rgb, int width, int height, const Framebuffer* fb);
   void Write(std::string& out);
 
-  bool truecolor_;
+  ColourDepth colours_;
   bool utf8_;
   TerminalLayout layout_;
   bool valid_ = false;
@@ -60,11 +61,9 @@ class TerminalGrid {
   std::vector<Cell> sent_;   // what the terminal shows
 };
 
-// Whether the locale's character set is UTF-8 (LC_ALL, else LC_CTYPE, else LANG).
-bool LocaleIsUtf8();
-
 // Appends the SGR parameters of one colour, foreground or background (no ESC [ or m): true
-// colour, else the nearest of the 256-colour palette's cube and grey ramp.
-void AppendGridColour(std::string& out, bool foreground, std::uint32_t rgb, bool truecolor);
+// colour; in 256 colours the nearest of the palette's cube and grey ramp; in 16 colours the
+// ANSI colour of the nearest EGA colour (the EGA's 16 are the ANSI ones, in another order).
+void AppendGridColour(std::string& out, bool foreground, std::uint32_t rgb, ColourDepth colours);
 
 }  // namespace pentoro

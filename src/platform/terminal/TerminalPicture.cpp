@@ -68,10 +68,15 @@ const char* PictureModeName(PictureMode mode) {
   return "symbols";
 }
 
-TerminalPicture::TerminalPicture(PictureMode mode, bool truecolor, bool utf8)
-    : mode_(mode), truecolor_(truecolor), layout_(TerminalSize{}) {
+TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8)
+    : mode_(mode),
+      colours_(mode == PictureMode::kSymbols || mode == PictureMode::kSextants
+                   ? colours
+                   : ColourDepth::kTrue),
+      utf8_(utf8),
+      layout_(TerminalSize{}) {
   if (mode_ == PictureMode::kSymbols) {
-    grid_ = std::make_unique<TerminalGrid>(truecolor, utf8);
+    grid_ = std::make_unique<TerminalGrid>(colours_, utf8_);
   } else if (mode_ != PictureMode::kSextants) {
     const char* const* env = mode_ == PictureMode::kSixel   ? kSixelEnv
                              : mode_ == PictureMode::kKitty ? kKittyEnv
@@ -89,9 +94,13 @@ ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, columns, rows);
   chafa_canvas_config_set_cell_geometry(config, layout_.CellWidth(), layout_.CellHeight());
-  chafa_canvas_config_set_canvas_mode(config, truecolor_ || mode_ != PictureMode::kSextants
-                                                  ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                  : CHAFA_CANVAS_MODE_INDEXED_240);
+  // In 256 colours the first 16, which each terminal sets as it likes, are left out. In 16
+  // colours the bright ones are foregrounds only (16/8): the Linux console shows the bright
+  // backgrounds as the dim ones, and chafa then draws a bright area as the inverse symbol.
+  chafa_canvas_config_set_canvas_mode(
+      config, colours_ == ColourDepth::k256  ? CHAFA_CANVAS_MODE_INDEXED_240
+              : colours_ == ColourDepth::k16 ? CHAFA_CANVAS_MODE_INDEXED_16_8
+                                             : CHAFA_CANVAS_MODE_TRUECOLOR);
   // The board's flat colours stay exact: no contrast stretch, no dithering.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
@@ -101,8 +110,10 @@ ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
       chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
       ChafaSymbolMap* symbols = chafa_symbol_map_new();
       chafa_symbol_map_add_by_tags(
-          symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                                CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT));
+          symbols,
+          utf8_ ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                               CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT)
+                : static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_ASCII));
       chafa_canvas_config_set_symbol_map(config, symbols);
       chafa_symbol_map_unref(symbols);
       break;
@@ -178,13 +189,7 @@ void TerminalPicture::Present(std::string& out) {
 }
 
 void TerminalPicture::Colour(std::string& out, bool foreground, std::int32_t colour) const {
-  out += foreground ? "38;" : "48;";
-  if (truecolor_) {
-    out += "2;" + std::to_string((colour >> 16) & 0xFF) + ";" +
-           std::to_string((colour >> 8) & 0xFF) + ";" + std::to_string(colour & 0xFF);
-  } else {
-    out += "5;" + std::to_string(colour);
-  }
+  AppendColourCode(out, colours_, foreground, colour);
 }
 
 void TerminalPicture::UpdateSymbols(std::string& out) {
@@ -218,9 +223,15 @@ void TerminalPicture::UpdateSymbols(std::string& out) {
       Cell cell;
       cell.symbol = chafa_canvas_get_char_at(canvas, x, 0);
       gint fg = 0, bg = 0;
-      chafa_canvas_get_colors_at(canvas, x, 0, &fg, &bg);
+      // Indexed: the palette indexes themselves (the packed RGB is no colour code there),
+      // with -1 for a colour the symbol does not show.
+      if (colours_ == ColourDepth::kTrue)
+        chafa_canvas_get_colors_at(canvas, x, 0, &fg, &bg);
+      else
+        chafa_canvas_get_raw_colors_at(canvas, x, 0, &fg, &bg);
+      if (bg < 0) bg = pen_bg >= 0 ? pen_bg : std::max(fg, 0);
       cell.fg = fg, cell.bg = bg;
-      if (cell.symbol == ' ') cell.fg = pen_fg >= 0 ? pen_fg : bg;  // a blank shows no fg
+      if (cell.symbol == ' ' || fg < 0) cell.fg = pen_fg >= 0 ? pen_fg : bg;  // no fg shown
       Cell& sent = sent_[static_cast<std::size_t>(y * w + x)];
       if (valid_ && sent.symbol == cell.symbol && sent.bg == cell.bg &&
           (cell.symbol == ' ' || sent.fg == cell.fg))

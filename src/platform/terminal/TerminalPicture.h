@@ -1,8 +1,9 @@
 // The emulated screen as terminal output: in symbol mode the adapter's text grid as the
 // terminal's own cells (TerminalGrid); by libchafa, a 4:3 picture of Unicode block and sextant
-// symbols in true colour or 256 colours, or real pixels by sixel, the kitty graphics protocol
-// or the iTerm2 protocol. Only what changed since the last update is written again: single
-// cells in the symbol modes, horizontal strips of the picture in the pixel modes.
+// symbols (or ASCII characters where the locale is not UTF-8), or real pixels by sixel, the
+// kitty graphics protocol or the iTerm2 protocol. The symbol modes take true colour, 256 or 16
+// colours. Only what changed since the last update is written again: single cells in the
+// symbol modes, horizontal strips of the picture in the pixel modes.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/TerminalColours.h"
 #include "platform/terminal/TerminalGrid.h"
 #include "platform/terminal/TerminalLayout.h"
 
@@ -33,9 +35,11 @@ class TerminalPicture {
   // Sextant mode: samples of the picture per cell, across and down (what chafa fits symbols to).
   static constexpr int kSamplesPerCell = 8;
 
-  // `truecolor`: symbols in 24-bit colour, else in the 256-colour palette. `utf8`: the text
-  // grid may write UTF-8 (else ASCII only).
-  TerminalPicture(PictureMode mode, bool truecolor, bool utf8 = true);
+  // Symbols in `colours`, of ASCII alone unless `utf8`; the pixel modes take neither.
+  TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8);
+  // `truecolor`: symbols in 24-bit colour, else in the 256-colour palette.
+  TerminalPicture(PictureMode mode, bool truecolor)
+      : TerminalPicture(mode, truecolor ? ColourDepth::kTrue : ColourDepth::k256, true) {}
   ~TerminalPicture();
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
@@ -68,7 +72,8 @@ class TerminalPicture {
   ChafaCanvas* NewCanvas(int columns, int rows) const;
 
   PictureMode mode_;
-  bool truecolor_;
+  ColourDepth colours_;
+  bool utf8_;
   std::unique_ptr<TerminalGrid> grid_;  // symbol mode
   TerminalLayout layout_;
   bool valid_ = false;  // the terminal shows what sent_ / sent_pixels_ say
