@@ -9,6 +9,7 @@
 // over a slow link.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,8 @@ namespace {
 using pentoro::TerminalInput;
 using pentoro::TerminalInputEvent;
 
-const char* const kTerms[] = {"xterm-256color", "xterm", "screen", "tmux-256color", "linux",
-                              "vt100"};
+const char* const kTerms[] = {"xterm-256color", "xterm", "screen",
+                              "tmux-256color",  "linux", "vt100"};
 
 void CheckSane(const std::vector<TerminalInputEvent>& events) {
   for (const TerminalInputEvent& e : events) {
@@ -67,6 +68,18 @@ bool Same(const std::vector<TerminalInputEvent>& a, const std::vector<TerminalIn
   return true;
 }
 
+// The events, for the report of a difference.
+void Print(const char* what, const std::vector<TerminalInputEvent>& events) {
+  std::fprintf(stderr, "%s:", what);
+  for (const TerminalInputEvent& e : events) {
+    std::fprintf(stderr, " [%d", static_cast<int>(e.kind));
+    for (const char c : e.key.text) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+    std::fprintf(stderr, " scan %d flags %d at %d,%d action %d button %d]", e.key.scan, e.key.flags,
+                 e.column, e.row, static_cast<int>(e.action), e.button);
+  }
+  std::fprintf(stderr, "\n");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -95,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       at += length;
     }
     Drain(input, now, pieces);
+  }
+  if (!Same(whole, pieces)) {
+    Print("whole", whole);
+    Print("in pieces", pieces);
   }
   FUZZ_CHECK(Same(whole, pieces));
 
