@@ -67,6 +67,10 @@ const char* PictureModeName(PictureMode mode) {
 
 TerminalPicture::TerminalPicture(PictureMode mode, bool truecolor)
     : mode_(mode), truecolor_(truecolor), layout_(TerminalSize{}) {
+  // libchafa starts and ends worker threads for every canvas it draws; the game's canvases are
+  // small (a row of cells, or the region that changed), and making the threads took most of
+  // the time. On the game's own thread, one at a time, they draw in half the time.
+  chafa_set_n_threads(1);
   if (mode_ != PictureMode::kSymbols) {
     const char* const* env = mode_ == PictureMode::kSixel   ? kSixelEnv
                              : mode_ == PictureMode::kKitty ? kKittyEnv
