@@ -411,6 +411,7 @@ TEST_F(TerminalTest, AnAttributesAnswerOfSeventeenParametersIsDroppedAndTheGameP
   Start();
   ASSERT_EQ(WaitForPicture(Headless("<wait 6>")).differing, 0);
   session_->Type("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1c");
+  session_->Type("\x1b[?62;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;4c");
   Settle();
   ASSERT_FALSE(session_->Exited()) << session_->Status();
   TypeEach("1Ann");

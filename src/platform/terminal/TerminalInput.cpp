@@ -1,6 +1,7 @@
 // Terminal input: guarded bytes through libtermkey into events.
 #include "platform/terminal/TerminalInput.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/terminal/TerminalKeys.h"
@@ -70,11 +71,14 @@ TermKeyResult TerminalInput::Parse(bool force, std::vector<TerminalInputEvent>& 
 void TerminalInput::Convert(const TermKeyKey& key, std::vector<TerminalInputEvent>& events) {
   TerminalInputEvent event;
   if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
-    long args[16] = {};
+    // libtermkey 0.22 stores up to 17 parameters whatever `nargs` says (the guard passes at
+    // most 16): room for them all, and only those asked for are read.
+    long args[17] = {};
     std::size_t nargs = 16;
     unsigned long command = 0;
-    if (termkey_interpret_csi(keys_, &key, args, &nargs, &command) == TERMKEY_RES_KEY &&
-        command == (static_cast<unsigned long>('?') << 8 | 'c')) {
+    const TermKeyResult csi = termkey_interpret_csi(keys_, &key, args, &nargs, &command);
+    nargs = std::min<std::size_t>(nargs, 16);
+    if (csi == TERMKEY_RES_KEY && command == (static_cast<unsigned long>('?') << 8 | 'c')) {
       event.kind = TerminalInputEvent::Kind::kAttributes;
       for (std::size_t i = 1; i < nargs; ++i)
         if (args[i] == 4) event.sixel = true;
