@@ -58,7 +58,7 @@ std::vector<Frame> Frames(const fs::path& dir, const std::string& before, const 
 std::size_t Bytes(PictureMode mode, bool truecolor, const TerminalSize& size,
                   const std::vector<Frame>& frames, std::size_t first, std::size_t last) {
   TerminalPicture picture(mode, truecolor);
-  picture.SetLayout(TerminalLayout(size, mode == PictureMode::kSymbols ? 0 : 1));
+  picture.SetLayout(picture.LayoutFor(size));
   std::string out;
   picture.Update(frames[first - 1].rgb, frames[first - 1].width, frames[first - 1].height, out);
   std::size_t total = 0;
@@ -88,13 +88,13 @@ int main() {
   }
   std::size_t whole_symbols = 0;
   {
-    TerminalPicture picture(PictureMode::kSymbols, true);
+    TerminalPicture picture(PictureMode::kSextants, true);
     picture.SetLayout(TerminalLayout(TerminalSize{160, 50, 0, 0}));
     std::string out;
     picture.Update(roll[0].rgb, roll[0].width, roll[0].height, out);
     whole_symbols = out.size();
   }
-  std::printf("terminal bytes: whole board, symbols 160x50 true colour: %zu bytes\n",
+  std::printf("terminal bytes: whole board, sextants 160x50 true colour: %zu bytes\n",
               whole_symbols);
   const struct {
     const char* name;
@@ -102,10 +102,13 @@ int main() {
     bool truecolor;
     TerminalSize size;
   } cases[] = {
-      {"symbols  80x25 true colour", PictureMode::kSymbols, true, {80, 25, 0, 0}},
-      {"symbols 160x50 true colour", PictureMode::kSymbols, true, {160, 50, 0, 0}},
-      {"symbols  80x25 256 colours", PictureMode::kSymbols, false, {80, 25, 0, 0}},
-      {"symbols 160x50 256 colours", PictureMode::kSymbols, false, {160, 50, 0, 0}},
+      // The text grid from bare pixels (blocks only: no text to read), as many cells anywhere.
+      {"symbols  text grid, true colour", PictureMode::kSymbols, true, {80, 25, 0, 0}},
+      {"symbols  text grid, 256 colours", PictureMode::kSymbols, false, {80, 25, 0, 0}},
+      {"sextants  80x25 true colour", PictureMode::kSextants, true, {80, 25, 0, 0}},
+      {"sextants 160x50 true colour", PictureMode::kSextants, true, {160, 50, 0, 0}},
+      {"sextants  80x25 256 colours", PictureMode::kSextants, false, {80, 25, 0, 0}},
+      {"sextants 160x50 256 colours", PictureMode::kSextants, false, {160, 50, 0, 0}},
       {"sixel    80x25 (640x400 px)", PictureMode::kSixel, true, {80, 25, 640, 400}},
       {"sixel   160x50 (1280x800 px)", PictureMode::kSixel, true, {160, 50, 1280, 800}},
   };

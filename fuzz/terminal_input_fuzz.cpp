@@ -3,10 +3,11 @@
 // reports and answers) exactly as the terminal back end reads them. Nothing may crash, and the
 // events must be ones the back end can take.
 //
-// Input: the bytes. The number of bytes picks the terminal type. They are taken three ways:
+// Input: the bytes. The number of bytes picks the terminal type and whether the locale is
+// UTF-8. They are taken three ways:
 // in one read; in pieces of 1 to 8 bytes that arrive all at once (which must give the same
-// events); and a byte at a time, each after the wait for a longer sequence has run out, as
-// over a slow link.
+// events, unless a piece is U+00A0 alone); and a byte at a time, each after the wait for a longer
+// sequence has run out, as over a slow link.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -84,11 +85,13 @@ void Print(const char* what, const std::vector<TerminalInputEvent>& events) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const char* term = kTerms[size % (sizeof kTerms / sizeof kTerms[0])];
+  constexpr std::size_t kTermCount = sizeof kTerms / sizeof kTerms[0];
+  const char* term = kTerms[size % kTermCount];
+  const bool utf8 = (size / kTermCount) % 2 == 0;
 
   std::vector<TerminalInputEvent> whole;
   {
-    TerminalInput input(term);
+    TerminalInput input(term, utf8);
     FUZZ_CHECK(input.Usable());
     double now = 0;
     input.Feed(bytes);
@@ -97,27 +100,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckSane(whole);
 
+  // U+00A0 alone in a read is Alt+Space: there where the reads end matters.
+  constexpr std::string_view kLoneNoBreakSpace = "\xc2\xa0";
+  bool lone_no_break_space = utf8 && bytes == kLoneNoBreakSpace;
   std::vector<TerminalInputEvent> pieces;
   {
-    TerminalInput input(term);
+    TerminalInput input(term, utf8);
     double now = 0;
     for (std::size_t at = 0; at < size;) {
       const std::size_t length = 1 + (data[at] + at) % 8;
       input.Feed(bytes.substr(at, length));
+      lone_no_break_space |= utf8 && bytes.substr(at, length) == kLoneNoBreakSpace;
       input.Take(now, pieces);
       at += length;
     }
     Drain(input, now, pieces);
   }
-  if (!Same(whole, pieces)) {
+  if (!lone_no_break_space && !Same(whole, pieces)) {
     Print("whole", whole);
     Print("in pieces", pieces);
+    FUZZ_CHECK(Same(whole, pieces));
   }
-  FUZZ_CHECK(Same(whole, pieces));
 
   std::vector<TerminalInputEvent> slow;
   {
-    TerminalInput input(term);
+    TerminalInput input(term, utf8);
     double now = 0;
     for (std::size_t at = 0; at < size; ++at) {
       input.Feed(bytes.substr(at, 1));

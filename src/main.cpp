@@ -36,7 +36,8 @@ const char* kUsage =
     "usage: pentoro [options]\n"
     "  --headless            virtual clock, scripted input, no window and no sound\n"
     "  --terminal[=MODE]     play in this terminal (over SSH, without a display); MODE\n"
-    "                        kitty, sixel, iterm or symbols, detected when not given\n"
+    "                        kitty, sixel, iterm, symbols or sextants, detected when not\n"
+    "                        given\n"
     "  --keys TEXT           the input script (headless)\n"
     "  --script FILE         the input script from FILE, - for standard input (headless)\n"
     "  --seed N              initial state of the random source\n"
@@ -120,7 +121,7 @@ Options ParseFlags(int argc, char** argv) {
         PictureMode mode{};
         if (!ParsePictureMode(*inline_value, mode))
           UsageError("flag --terminal: unknown mode '" + *inline_value +
-                     "' (kitty, sixel, iterm or symbols)");
+                     "' (kitty, sixel, iterm, symbols or sextants)");
         terminal.mode = mode;
       }
       o.terminal = terminal;

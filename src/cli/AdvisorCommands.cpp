@@ -13,6 +13,7 @@
 #include "advisor/TableCache.h"
 #include "cli/Analyse.h"
 #include "cli/CommandLine.h"
+#include "platform/HintFeed.h"
 
 namespace pentoro {
 
@@ -321,7 +322,7 @@ std::function<std::string()> HintSource(const Game& game) {
       if (!hints->loading.valid())
         hints->loading = std::async(std::launch::async, [] { return LoadOrSolve(Rules::kGame); });
       if (hints->loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return "the advisor is solving its table...";
+        return kHintSolving;
       hints->table = hints->loading.get();
     }
     const GameState& s = game.State();

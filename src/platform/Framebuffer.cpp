@@ -348,6 +348,31 @@ std::uint32_t Framebuffer::EgaRgb(int ega64) {
   return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
 }
 
+std::uint32_t Framebuffer::ShownRgb(int attribute) const {
+  if (mode_ == 2) return attribute ? 0xFFFFFFu : kEgaPalette[0];
+  if (attribute == 0) return EgaRgb(background_ega_);
+  return kEgaPalette[attribute & 15];
+}
+
+bool Framebuffer::ReadShownCell(int row, int column, std::uint8_t& code, std::uint32_t& fg,
+                                std::uint32_t& bg) const {
+  if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return false;
+  if (!IsGraphics()) {
+    const TextCell& cell = text_[static_cast<std::size_t>(row * kColumns + column)];
+    if (cell.code == 0 || cell.code == ' ' || cell.code == 255 || cell.fg == cell.bg) return false;
+    code = cell.code;
+    fg = kEgaPalette[cell.fg];
+    bg = kEgaPalette[cell.bg];
+    return true;
+  }
+  int fg_attribute = 0, bg_attribute = 0;
+  code = ReadCell(Page(shown_page_), row, column, &fg_attribute, &bg_attribute);
+  if (code == ' ') return false;
+  fg = ShownRgb(fg_attribute);
+  bg = ShownRgb(bg_attribute);
+  return true;
+}
+
 void Framebuffer::RenderShown(std::vector<std::uint32_t>& rgb) const {
   const int height = Height();
   rgb.resize(At(kWidth * height));

@@ -100,6 +100,11 @@ class Framebuffer {
   void RenderShown(std::vector<std::uint32_t>& rgb) const;
   // 25 lines of 80 characters, UTF-8, each ended by a newline, read back from the pixels.
   std::string TextDump() const;
+  // Cell (row, column), 0-based, of the shown page as the text dump reads it: true, with the
+  // code and the colours (0xRRGGBB) of its glyph and of the rest, when it is one glyph in one
+  // colour over another; false for a blank or any other drawing.
+  bool ReadShownCell(int row, int column, std::uint8_t& code, std::uint32_t& fg,
+                     std::uint32_t& bg) const;
   // PNG of the shown page at the mode's resolution; false (and `error`) on failure.
   bool WritePng(const std::string& path, std::string& error) const;
 
@@ -124,7 +129,11 @@ class Framebuffer {
   std::uint8_t* Page(int page);
   const std::uint8_t* Page(int page) const;
   const std::uint8_t* Glyph(std::uint8_t code) const;
-  std::uint8_t ReadCell(const std::uint8_t* page, int row, int column) const;
+  // The code a graphics cell reads as (a blank when none); `fg` and `bg`, when given, get the
+  // attributes of the glyph's pixels and of the others.
+  std::uint8_t ReadCell(const std::uint8_t* page, int row, int column, int* fg = nullptr,
+                        int* bg = nullptr) const;
+  std::uint32_t ShownRgb(int attribute) const;  // graphics modes: an attribute as shown
 
   const Fonts& fonts_;
   GlyphIndex glyphs8_;

@@ -1,8 +1,10 @@
 // The advisor's hints as a back end shows them, outside the emulated picture: a key switches
 // them on and off (the game never sees it), and while they are on the hint source is asked
-// again now and then. The back end shows what Toggle and Poll return wherever it has room,
-// and while hints are on it wakes by NextAskAt even if no input comes: a hint can change
-// without any (the advisor's table, loaded in the background, comes in).
+// again at the game's key reads, at most once a poll interval. The back end shows what Toggle
+// and Poll return wherever it has room, and wakes by NextAskAt even if no input comes: while
+// the advisor's table is being solved in the background (its coming in changes the hint with
+// no input), and once after a poll that came too soon (the game has moved on since the hint
+// was asked for). Otherwise a hint changes only with the game, at its key reads: no wake-ups.
 #pragma once
 
 #include <functional>
@@ -13,6 +15,9 @@
 
 namespace pentoro {
 
+// What a hint source says while the advisor's table is being solved.
+inline constexpr char kHintSolving[] = "the advisor is solving its table...";
+
 class HintFeed {
  public:
   // The source is asked at most once every `poll_seconds`.
@@ -21,9 +26,11 @@ class HintFeed {
   // `source` returns the hint for this moment of the game, "" for none.
   void SetSource(std::function<std::string()> source) { source_ = std::move(source); }
   bool On() const { return on_; }
-  // When the source is to be asked again: +infinity while hints are off.
+  // When the source is to be asked again with no input: +infinity while hints are off or
+  // nothing can change the hint without input.
   double NextAskAt() const {
-    return on_ ? asked_at_ + poll_seconds_ : std::numeric_limits<double>::infinity();
+    if (!on_ || (!due_ && hint_ != kHintSolving)) return std::numeric_limits<double>::infinity();
+    return asked_at_ + poll_seconds_;
   }
 
   // Switches hints on or off and returns the text to show now: "" when they went off, else
@@ -38,7 +45,11 @@ class HintFeed {
   // While hints are on and the poll interval has passed: the text to show when the hint
   // changed, else nothing.
   std::optional<std::string> Poll(double now) {
-    if (!on_ || (asked_at_ >= 0 && now - asked_at_ < poll_seconds_)) return std::nullopt;
+    if (!on_) return std::nullopt;
+    if (asked_at_ >= 0 && now - asked_at_ < poll_seconds_) {
+      due_ = true;
+      return std::nullopt;
+    }
     const std::string before = hint_;
     Ask(now);
     if (hint_ == before) return std::nullopt;
@@ -48,6 +59,7 @@ class HintFeed {
  private:
   void Ask(double now) {
     asked_at_ = now;
+    due_ = false;
     hint_ = source_ ? source_() : "";
   }
   std::string Shown() const { return hint_.empty() ? "hints on" : hint_; }
@@ -57,6 +69,7 @@ class HintFeed {
   bool on_ = false;
   std::string hint_;
   double asked_at_ = -1;
+  bool due_ = false;  // a poll came too soon: the source is to be asked at NextAskAt
 };
 
 }  // namespace pentoro

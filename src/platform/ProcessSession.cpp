@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -132,8 +133,12 @@ std::vector<ProcessInfo> SessionMembers(pid_t session) {
   return members;
 }
 
-void EndSession(pid_t session, double grace_seconds) {
-  if (session <= 0) return;
+namespace {
+
+// Ends the processes `members` lists (asked again at every round, so that late ones are
+// found too), as EndSession says.
+template <typename Members>
+void EndMembers(Members members, double grace_seconds) {
   const pid_t self = getpid();
   const auto kill_at = Clock::now() + std::chrono::duration<double>(grace_seconds);
   const auto give_up = kill_at + std::chrono::duration<double>(kKillSeconds);
@@ -141,7 +146,7 @@ void EndSession(pid_t session, double grace_seconds) {
   for (;;) {
     bool live = false;
     const bool force = Clock::now() >= kill_at;
-    for (const ProcessInfo& p : SessionMembers(session)) {
+    for (const ProcessInfo& p : members()) {
       if (p.state == 'Z') {
         // Ended: reaped if it is ours, else its parent's business.
         if (p.parent == self) waitpid(p.pid, nullptr, WNOHANG);
@@ -158,6 +163,48 @@ void EndSession(pid_t session, double grace_seconds) {
     if (!live || Clock::now() >= give_up) return;
     std::this_thread::sleep_for(kLookAgain);
   }
+}
+
+}  // namespace
+
+void EndSession(pid_t session, double grace_seconds) {
+  if (session <= 0) return;
+  EndMembers([session] { return SessionMembers(session); }, grace_seconds);
+}
+
+std::vector<ProcessInfo> SessionDescendants(pid_t spared_group) {
+  std::vector<ProcessInfo> all;
+  DIR* proc = opendir("/proc");
+  if (!proc) return all;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    ProcessInfo info;
+    if (ReadStat(static_cast<pid_t>(pid), info)) all.push_back(info);
+  }
+  closedir(proc);
+  const pid_t self = getpid();
+  const pid_t session = getsid(0);
+  std::map<pid_t, pid_t> parent;
+  for (const ProcessInfo& p : all) parent[p.pid] = p.parent;
+  std::vector<ProcessInfo> found;
+  for (const ProcessInfo& p : all) {
+    if (p.pid == self || p.session != session || p.group == spared_group) continue;
+    // Up the parents to this process, or to one that is not its descendant. The walk is
+    // bounded: /proc is read while processes come and go.
+    pid_t up = p.parent;
+    for (std::size_t steps = 0; up > 1 && up != self && steps < all.size(); ++steps) {
+      const auto it = parent.find(up);
+      up = it == parent.end() ? 0 : it->second;
+    }
+    if (up == self) found.push_back(p);
+  }
+  return found;
+}
+
+void EndSessionDescendants(pid_t spared_group, double grace_seconds) {
+  EndMembers([spared_group] { return SessionDescendants(spared_group); }, grace_seconds);
 }
 
 std::unique_ptr<ProcessSession> ProcessSession::Start(const std::string& program,

@@ -69,6 +69,16 @@ std::vector<ProcessInfo> SessionMembers(pid_t session);
 // (a process stuck in the kernel cannot be killed sooner).
 void EndSession(pid_t session, double grace_seconds = ProcessSession::kGraceSeconds);
 
+// The processes of this process's session that descend from it (its children, theirs, and
+// the orphans it adopted: see AdoptOrphans), this process and the members of process group
+// `spared_group` left out. For a program run in this session, on the terminal this process
+// has (the terminal's own shell-out): it and the jobs it started, which a session of their
+// own cannot be given without taking the terminal from this session.
+std::vector<ProcessInfo> SessionDescendants(pid_t spared_group);
+// Ends them as EndSession ends a session's members.
+void EndSessionDescendants(pid_t spared_group,
+                           double grace_seconds = ProcessSession::kGraceSeconds);
+
 // Sets `attributes` so that the spawned program starts with every signal at its default
 // action and none blocked, whatever this process ignores or blocks (the stop signals' hold,
 // SIGPIPE). `flags` are further POSIX_SPAWN_* flags (the session or process group).

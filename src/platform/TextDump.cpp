@@ -18,7 +18,8 @@ auto Preference(int background, std::uint8_t code) {
 
 }  // namespace
 
-std::uint8_t Framebuffer::ReadCell(const std::uint8_t* page, int row, int column) const {
+std::uint8_t Framebuffer::ReadCell(const std::uint8_t* page, int row, int column, int* fg,
+                                   int* bg) const {
   const int cell_height = CellHeight();
   const std::uint8_t* cell = page + row * cell_height * Width() + column * 8;
   const std::uint8_t first = cell[0];
@@ -42,9 +43,10 @@ std::uint8_t Framebuffer::ReadCell(const std::uint8_t* page, int row, int column
   const GlyphIndex& index = mode_ == 2 ? glyphs8_ : glyphs14_;
   bool found = false;
   std::uint8_t best = kBlank;
+  int best_fg = 0, best_bg = 0;
   auto best_rank = Preference(1, 255);
   // `bits` marks the pixels of colour `second` drawn over `first`; `inverse` the other way.
-  auto consider = [&](const std::string& key, int background) {
+  auto consider = [&](const std::string& key, int background, int foreground) {
     const auto it = index.find(key);
     if (it == index.end()) return;
     for (std::uint8_t code : it->second) {
@@ -53,11 +55,15 @@ std::uint8_t Framebuffer::ReadCell(const std::uint8_t* page, int row, int column
         found = true;
         best = code;
         best_rank = rank;
+        best_fg = foreground;
+        best_bg = background;
       }
     }
   };
-  consider(bits, first);
-  consider(inverse, second);
+  consider(bits, first, second);
+  consider(inverse, second, first);
+  if (fg) *fg = best_fg;
+  if (bg) *bg = best_bg;
   return best;
 }
 

@@ -99,6 +99,15 @@ class PtyGame {
     while (!exited_ && std::chrono::steady_clock::now() < end) ReadSome(20);
     return exited_ ? status_ : -1;
   }
+  // The same without reading what the game writes (a terminal that stopped reading).
+  int WaitWithoutReading(double max_seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
+    while (!exited_ && std::chrono::steady_clock::now() < end) {
+      Reap();
+      if (!exited_) poll(nullptr, 0, 20);
+    }
+    return exited_ ? status_ : -1;
+  }
 
  private:
   bool ReadSome(int timeout_ms) {
@@ -109,12 +118,15 @@ class PtyGame {
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n > 0) output_.append(buffer, static_cast<std::size_t>(n)), got = true;
     }
+    Reap();
+    return got;
+  }
+  void Reap() {
     int status = 0;
     if (!exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
       exited_ = true;
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    return got;
   }
 
   int master_ = -1;

@@ -197,7 +197,7 @@ TEST(TerminalInputGuard, LibtermkeyGivesTheKeysAroundHostileSequences) {
 // a longer sequence run out at the end: one line an event.
 std::string Events(const char* term, const std::vector<std::string>& pieces) {
   using pentoro::TerminalInputEvent;
-  pentoro::TerminalInput input(term);
+  pentoro::TerminalInput input(term, true);
   std::vector<TerminalInputEvent> events;
   for (const std::string& piece : pieces) {
     input.Feed(piece);

@@ -41,13 +41,14 @@ TEST(TerminalPicture, WritesOnlyTheCellsAndStripsThatChanged) {
     TerminalSize size;
   } cases[] = {
       {PictureMode::kSymbols, {160, 50, 0, 0}},
+      {PictureMode::kSextants, {160, 50, 0, 0}},
       {PictureMode::kSixel, {100, 40, 800, 640}},
       {PictureMode::kKitty, {100, 40, 800, 640}},
   };
   for (const auto& c : cases) {
     const char* name = pentoro::PictureModeName(c.mode);
-    const TerminalLayout layout(c.size, c.mode == PictureMode::kSymbols ? 0 : 1);
     TerminalPicture picture(c.mode, true);
+    const TerminalLayout layout = picture.LayoutFor(c.size);
     picture.SetLayout(layout);
     std::vector<std::uint32_t> page = Page(0x0000AA);
     std::string whole, again, box;

@@ -76,7 +76,7 @@ class TerminalTest : public testing::Test {
         dir_,
         "env COLORTERM=truecolor SHELL=/bin/sh COMSPEC= XDG_CACHE_HOME=" +
             tmuxtest::Quote(PENTORO_ADVISOR_CACHE) + " " + tmuxtest::Quote(PENTORO_BINARY) +
-            " --terminal=symbols --seed 1 " + flags + (stderr_file ? " 2> stderr.txt" : ""),
+            " --terminal=sextants --seed 1 " + flags + (stderr_file ? " 2> stderr.txt" : ""),
         columns, rows);
     ASSERT_TRUE(session_->Started());
   }

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "platform/Console.h"
@@ -40,6 +42,22 @@ bool Set(const char* name) {
   return value && *value;
 }
 
+// Whether the locale's character set is UTF-8, as the C library would take it from the
+// environment.
+bool Utf8Locale() {
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (Set(name)) {
+      value = std::getenv(name);
+      break;
+    }
+  if (!value) return false;
+  std::string lower;
+  for (const char* c = value; *c; ++c)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std::string& reason) {
@@ -53,7 +71,7 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options)
     : options_(options),
       start_(std::chrono::steady_clock::now()),
       start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())),
-      input_(TermOrXterm()),
+      input_(TermOrXterm(), Utf8Locale()),
       picture_(
           std::make_unique<TerminalPicture>(options.mode.value_or(PictureMode::kSymbols), true)),
       layout_(TerminalSize{}) {}
@@ -74,7 +92,8 @@ void TerminalBackend::Start(Console& pc) {
   if (!pc.Config().mouse) TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
   bool truecolor = true;
   const PictureMode mode = Detect(truecolor);
-  picture_ = std::make_unique<TerminalPicture>(mode, truecolor);
+  picture_ = std::make_unique<TerminalPicture>(mode, truecolor, LocaleIsUtf8());
+  TerminalSession::SetKittyImages(mode == PictureMode::kKitty);
   // Over SSH a local audio device would sound on the server, not where the player sits.
   if (!Set("SSH_CONNECTION") && !Set("SSH_CLIENT") && !Set("SSH_TTY")) {
     std::string no_sound;
@@ -106,7 +125,8 @@ PictureMode TerminalBackend::Detect(bool& truecolor) {
   // attributes' answer comes last, so it ends the wait for both.
   const bool ask_attributes = !found && !Set("TMUX") && !Set("STY");
   std::string query;
-  if ((ask_attributes || (found && *found != PictureMode::kSymbols)) &&
+  if ((ask_attributes ||
+       (found && *found != PictureMode::kSymbols && *found != PictureMode::kSextants)) &&
       session_.Size().width_px == 0)
     query += "\x1b[16t";
   if (ask_attributes || !query.empty()) query += "\x1b[c";
@@ -290,8 +310,7 @@ void TerminalBackend::CheckSize() {
     frames_.Invalidate();
   }
   if (!session_.Resized() && layout_.Columns() > 0) return;
-  const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-  layout_ = TerminalLayout(CurrentSize(), reserved);
+  layout_ = picture_->LayoutFor(CurrentSize());
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
   frames_.Invalidate();
@@ -311,8 +330,7 @@ void TerminalBackend::WaitForSize() {
       CheckEnd();
       ReadInput(nullptr);
     }
-    const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-    layout_ = TerminalLayout(CurrentSize(), reserved);
+    layout_ = picture_->LayoutFor(CurrentSize());
   }
 }
 
@@ -349,7 +367,10 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
   TerminalSession::Write(shown);
 
   // The interpreter gets a process group of its own in the terminal's foreground, so that
-  // Ctrl+C and Ctrl+Z there reach it and not the game; the game waits for it to end.
+  // Ctrl+C and Ctrl+Z there reach it and not the game; the game waits for it to end. The
+  // jobs it leaves behind are ended then, as where it has a session of its own: as this
+  // process's descendants (orphans are adopted) outside the game's own process group.
+  AdoptOrphans();
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -379,11 +400,13 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
       }
       if (done == pid || (done < 0 && errno != EINTR)) break;
       if (TerminalSession::EndingSignal()) {
-        // The game is ending: the interpreter goes with it, as when a terminal hangs up.
-        kill(-pid, SIGHUP);
-        kill(-pid, SIGCONT);
+        // The game is ending: the interpreter and its jobs go with it, as when a terminal
+        // hangs up (the interpreter is reaped there).
+        EndSessionDescendants(getpgrp());
+        break;
       }
     }
+    EndSessionDescendants(getpgrp());
     if (game_group > 0) tcsetpgrp(STDIN_FILENO, game_group);
     sigaction(SIGTTOU, &previous, nullptr);
   }
@@ -391,8 +414,7 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
   picture_->Invalidate();
   frames_.Invalidate();
   // The terminal may have been resized meanwhile.
-  const int reserved = picture_->Mode() == PictureMode::kSymbols ? 0 : 1;
-  layout_ = TerminalLayout(CurrentSize(), reserved);
+  layout_ = picture_->LayoutFor(CurrentSize());
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
   CheckEnd();

@@ -13,6 +13,10 @@ namespace {
 // libtermkey's own buffer, larger than a read, so that a read is taken whole.
 constexpr std::size_t kKeyBufferBytes = 16384;
 
+// U+00A0, which a stock xterm sends for Alt+Space in a UTF-8 locale (Alt sets the eighth
+// bit of the space), alone in its read: a key, not a character of pasted text.
+constexpr std::string_view kAltSpaceAsEighthBit = "\xc2\xa0";
+
 int ButtonBit(int termkey_button) {
   if (termkey_button == 1) return 1;
   if (termkey_button == 3) return 2;
@@ -21,7 +25,8 @@ int ButtonBit(int termkey_button) {
 
 }  // namespace
 
-TerminalInput::TerminalInput(const char* term) : keys_(NewKeyParser(term)) {
+TerminalInput::TerminalInput(const char* term, bool utf8_locale)
+    : keys_(NewKeyParser(term)), utf8_locale_(utf8_locale) {
   if (keys_) {
     termkey_set_waittime(keys_, static_cast<int>(kEscapeWaitSeconds * 1000));
     termkey_set_buffer_size(keys_, kKeyBufferBytes);
@@ -33,6 +38,7 @@ TerminalInput::~TerminalInput() {
 }
 
 void TerminalInput::Feed(std::string_view bytes) {
+  lone_eighth_bit_space_ = utf8_locale_ && bytes == kAltSpaceAsEighthBit;
   if (keys_) guard_.Feed(bytes, unparsed_);
 }
 
@@ -106,7 +112,10 @@ void TerminalInput::Convert(const TermKeyKey& key, std::vector<TerminalInputEven
     events.push_back(event);
     return;
   }
-  const std::optional<KeyEvent> mapped = MapTermKey(key);
+  std::optional<KeyEvent> mapped = MapTermKey(key);
+  if (key.type == TERMKEY_TYPE_UNICODE && key.code.codepoint == 0xA0 && key.modifiers == 0 &&
+      lone_eighth_bit_space_)
+    mapped = KeyEvent{ExtendedKey(scan::kSpace), scan::kSpace, keyflag::kAlt};
   if (!mapped) return;
   event.key = *mapped;
   events.push_back(event);

@@ -41,15 +41,15 @@ class TerminalInput {
   // A cell size reported beyond this is no terminal's (and would overflow the picture's size).
   static constexpr long kMaxCellPixels = 512;
 
-  // Keys as the terminal type `term` sends them.
-  explicit TerminalInput(const char* term);
+  // Keys as the terminal type `term` sends them, in a UTF-8 locale or not.
+  TerminalInput(const char* term, bool utf8_locale);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
   // False when libtermkey could not be set up: bytes are then read and ignored.
   bool Usable() const { return keys_ != nullptr; }
-  // Bytes as read from the terminal, in any pieces.
+  // Bytes as read from the terminal, a read at a time.
   void Feed(std::string_view bytes);
   // Appends the events of the bytes fed so far; `now` is in seconds of any steady clock. What
   // may still be the start of a longer sequence waits until WaitEndsAt().
@@ -68,6 +68,8 @@ class TerminalInput {
   TerminalInputGuard guard_;
   std::string unparsed_;  // checked by the guard, not yet taken by libtermkey
   double wait_ends_at_ = -1;
+  const bool utf8_locale_;
+  bool lone_eighth_bit_space_ = false;  // the last read was U+00A0 alone: Alt+Space
 };
 
 }  // namespace pentoro

@@ -26,11 +26,23 @@ TerminalLayout::TerminalLayout(const TerminalSize& size, int reserved_rows) : si
   height_ = static_cast<int>(std::max(1LL, h));
   left_ = (columns - width_) / 2;
   top_ = (rows - height_) / 2;
+  mode_rows_ = height_;
+}
+
+TerminalLayout TerminalLayout::TextGrid(const TerminalSize& size, int columns, int rows) {
+  TerminalLayout layout(size);
+  layout.too_small_ = size.columns < columns || size.rows < rows - 1;
+  layout.width_ = std::max(1, std::min(columns, size.columns));
+  layout.height_ = std::max(1, std::min(rows, size.rows));
+  layout.mode_rows_ = rows;
+  layout.left_ = std::max(0, (size.columns - layout.width_) / 2);
+  layout.top_ = std::max(0, (size.rows - layout.height_) / 2);
+  return layout;
 }
 
 void TerminalLayout::CellToMode(int column, int row, int mode_w, int mode_h, int& x, int& y) const {
   const double mx = std::floor((column - left_ + 0.5) * mode_w / width_);
-  const double my = std::floor((row - top_ + 0.5) * mode_h / height_);
+  const double my = std::floor((row - top_ + 0.5) * mode_h / mode_rows_);
   x = static_cast<int>(std::clamp(mx, 0.0, mode_w - 1.0));
   y = static_cast<int>(std::clamp(my, 0.0, mode_h - 1.0));
 }

@@ -25,6 +25,9 @@ class TerminalLayout {
   // `reserved_rows` at the bottom stay free of the picture (the pixel modes keep the last row
   // free so that an image there never scrolls the screen).
   explicit TerminalLayout(const TerminalSize& size, int reserved_rows = 0);
+  // One terminal cell for each cell of a text grid of `columns` x `rows`, centred; a terminal
+  // one row short of the grid shows all but its last row (the game writes no text there).
+  static TerminalLayout TextGrid(const TerminalSize& size, int columns, int rows);
 
   bool TooSmall() const { return too_small_; }
   int Columns() const { return size_.columns; }
@@ -50,6 +53,7 @@ class TerminalLayout {
   int top_ = 0;
   int width_ = 1;
   int height_ = 1;
+  int mode_rows_ = 1;  // rows of cells the mode's height spans (more than shown: cut off)
 };
 
 }  // namespace pentoro

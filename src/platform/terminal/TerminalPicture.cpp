@@ -48,6 +48,7 @@ bool ParsePictureMode(std::string_view name, PictureMode& mode) {
   if (name == "sixel") return mode = PictureMode::kSixel, true;
   if (name == "kitty") return mode = PictureMode::kKitty, true;
   if (name == "iterm") return mode = PictureMode::kIterm, true;
+  if (name == "sextants") return mode = PictureMode::kSextants, true;
   return false;
 }
 
@@ -61,17 +62,21 @@ const char* PictureModeName(PictureMode mode) {
       return "kitty";
     case PictureMode::kIterm:
       return "iterm";
+    case PictureMode::kSextants:
+      return "sextants";
   }
   return "symbols";
 }
 
-TerminalPicture::TerminalPicture(PictureMode mode, bool truecolor)
+TerminalPicture::TerminalPicture(PictureMode mode, bool truecolor, bool utf8)
     : mode_(mode), truecolor_(truecolor), layout_(TerminalSize{}) {
   // libchafa starts and ends worker threads for every canvas it draws; the game's canvases are
   // small (a row of cells, or the region that changed), and making the threads took most of
   // the time. On the game's own thread, one at a time, they draw in half the time.
   chafa_set_n_threads(1);
-  if (mode_ != PictureMode::kSymbols) {
+  if (mode_ == PictureMode::kSymbols) {
+    grid_ = std::make_unique<TerminalGrid>(truecolor, utf8);
+  } else if (mode_ != PictureMode::kSextants) {
     const char* const* env = mode_ == PictureMode::kSixel   ? kSixelEnv
                              : mode_ == PictureMode::kKitty ? kKittyEnv
                                                             : kItermEnv;
@@ -88,14 +93,15 @@ ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, columns, rows);
   chafa_canvas_config_set_cell_geometry(config, layout_.CellWidth(), layout_.CellHeight());
-  chafa_canvas_config_set_canvas_mode(config, truecolor_ || mode_ != PictureMode::kSymbols
+  chafa_canvas_config_set_canvas_mode(config, truecolor_ || mode_ != PictureMode::kSextants
                                                   ? CHAFA_CANVAS_MODE_TRUECOLOR
                                                   : CHAFA_CANVAS_MODE_INDEXED_240);
   // The board's flat colours stay exact: no contrast stretch, no dithering.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   switch (mode_) {
-    case PictureMode::kSymbols: {
+    case PictureMode::kSymbols:  // the text grid: no canvas
+    case PictureMode::kSextants: {
       chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
       ChafaSymbolMap* symbols = chafa_symbol_map_new();
       chafa_symbol_map_add_by_tags(
@@ -120,16 +126,33 @@ ChafaCanvas* TerminalPicture::NewCanvas(int columns, int rows) const {
   return canvas;
 }
 
+TerminalLayout TerminalPicture::LayoutFor(const TerminalSize& size) const {
+  if (mode_ == PictureMode::kSymbols)
+    return TerminalLayout::TextGrid(size, TerminalGrid::kColumns, TerminalGrid::kRows);
+  // The pixel modes keep the last row free, so that an image there never scrolls the screen.
+  return TerminalLayout(size, mode_ == PictureMode::kSextants ? 0 : 1);
+}
+
 void TerminalPicture::SetLayout(const TerminalLayout& layout) {
   layout_ = layout;
+  if (grid_) grid_->SetLayout(layout);
   for (ChafaCanvas* row : rows_) chafa_canvas_unref(row);
   rows_.clear();
   valid_ = false;
 }
 
-void TerminalPicture::Invalidate() { valid_ = false; }
+void TerminalPicture::Invalidate() {
+  valid_ = false;
+  if (grid_) grid_->Invalidate();
+}
 
 void TerminalPicture::Update(const Framebuffer& fb, std::string& out) {
+  if (grid_) {
+    if (!valid_) out += "\x1b[0m\x1b[2J";
+    grid_->Update(fb, out);
+    valid_ = true;
+    return;
+  }
   fb.RenderShown(rgb_);
   frame_w_ = fb.Width();
   frame_h_ = fb.Height();
@@ -149,7 +172,9 @@ void TerminalPicture::Present(std::string& out) {
     out += "\x1b[0m\x1b[2J";
     if (mode_ == PictureMode::kKitty) out += "\x1b_Ga=d\x1b\\";
   }
-  if (mode_ == PictureMode::kSymbols)
+  if (grid_)
+    grid_->Update(rgb_, frame_w_, frame_h_, out);
+  else if (mode_ == PictureMode::kSextants)
     UpdateSymbols(out);
   else
     UpdatePixels(out);

@@ -1,14 +1,17 @@
-// The emulated screen as terminal output, by libchafa: Unicode block and sextant symbols in
-// true colour or 256 colours, or real pixels by sixel, the kitty graphics protocol or the
-// iTerm2 protocol. Only what changed since the last update is written again: single cells in
-// symbol mode, horizontal strips of the picture in the pixel modes.
+// The emulated screen as terminal output: in symbol mode the adapter's text grid as the
+// terminal's own cells (TerminalGrid); by libchafa, a 4:3 picture of Unicode block and sextant
+// symbols in true colour or 256 colours, or real pixels by sixel, the kitty graphics protocol
+// or the iTerm2 protocol. Only what changed since the last update is written again: single
+// cells in the symbol modes, horizontal strips of the picture in the pixel modes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/TerminalGrid.h"
 #include "platform/terminal/TerminalLayout.h"
 
 typedef struct ChafaCanvas ChafaCanvas;
@@ -18,24 +21,28 @@ namespace pentoro {
 
 class Framebuffer;
 
-enum class PictureMode { kSymbols, kSixel, kKitty, kIterm };
+// kSymbols: the text grid; kSextants: the picture in block and sextant symbols.
+enum class PictureMode { kSymbols, kSixel, kKitty, kIterm, kSextants };
 
-// "symbols", "sixel", "kitty", "iterm"; false for any other name.
+// "symbols", "sixel", "kitty", "iterm", "sextants"; false for any other name.
 bool ParsePictureMode(std::string_view name, PictureMode& mode);
 const char* PictureModeName(PictureMode mode);
 
 class TerminalPicture {
  public:
-  // Symbol mode: samples of the picture per cell, across and down (what chafa fits symbols to).
+  // Sextant mode: samples of the picture per cell, across and down (what chafa fits symbols to).
   static constexpr int kSamplesPerCell = 8;
 
-  // `truecolor`: symbols in 24-bit colour, else in the 256-colour palette.
-  TerminalPicture(PictureMode mode, bool truecolor);
+  // `truecolor`: symbols in 24-bit colour, else in the 256-colour palette. `utf8`: the text
+  // grid may write UTF-8 (else ASCII only).
+  TerminalPicture(PictureMode mode, bool truecolor, bool utf8 = true);
   ~TerminalPicture();
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
   PictureMode Mode() const { return mode_; }
+  // Where this mode puts the picture in a terminal of `size`.
+  TerminalLayout LayoutFor(const TerminalSize& size) const;
   // A new placement (the terminal was resized): the whole picture is written again.
   void SetLayout(const TerminalLayout& layout);
   // The terminal's screen was lost (the shell ran on it): everything is written again.
@@ -62,6 +69,7 @@ class TerminalPicture {
 
   PictureMode mode_;
   bool truecolor_;
+  std::unique_ptr<TerminalGrid> grid_;  // symbol mode
   TerminalLayout layout_;
   bool valid_ = false;  // the terminal shows what sent_ / sent_pixels_ say
   ChafaTermInfo* term_info_ = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/terminal/TerminalSession.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/StopSignals.h"
 
@@ -17,12 +19,23 @@ namespace pentoro {
 
 namespace {
 
-// Mouse reports: button presses and releases (1000), motion with a button held (1002), in the
-// SGR form (1006) that has no limit on the column.
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J";
-// Leaves everything Enter set, images of the kitty protocol included, and the colours.
-constexpr char kLeaveSequence[] =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b_Ga=d\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+// The terminal's title saved on its title stack (XTWINOPS 22; terminals without one ignore
+// it), the alternate screen, the cursor hidden, mouse reports: button presses and releases
+// (1000), motion with a button held (1002), in the SGR form (1006) that has no limit on the
+// column.
+constexpr char kEnterSequence[] =
+    "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J";
+// Leaves everything Enter set, the colours and the title included. The images of the kitty
+// protocol are deleted only where they were drawn: other terminals may show the command's
+// text, or take it for a title (as tmux and screen do).
+constexpr char kLeaveMouse[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char kLeaveKittyImages[] = "\x1b_Ga=d\x1b\\";
+constexpr char kLeaveRest[] = "\x1b[0m\x1b[23;0t\x1b[?25h\x1b[?1049l";
+
+// How long the terminal gets to take the sequence that gives it back before the game goes on
+// without it (a stalled link): from the game, and from a signal handler.
+constexpr int kLeaveWaitMs = 1000;
+constexpr int kLeaveWaitFromHandlerMs = 250;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -45,7 +58,12 @@ struct HandlerState {
   std::atomic<bool> entered{false};
   std::atomic<int> ending_signal{0};
   std::atomic<bool> resized{false};
+  std::atomic<bool> kitty_images{false};
   int wake_pipe[2] = {-1, -1};
+  // The terminal opened again for writing, without blocking: a file description of the game's
+  // own, so that the flag reaches neither the player's shell nor the shell-out. -1: standard
+  // output itself, written blocking.
+  int out_fd = -1;
   // While the game has the terminal, what it says on standard error (when that is the
   // terminal too) is kept here and said once the terminal is restored.
   int saved_stderr = -1;
@@ -56,14 +74,45 @@ struct HandlerState {
 };
 HandlerState g_state;
 
-void WriteAll(const char* bytes, std::size_t length) {
+// Writes `bytes` to the terminal. A terminal that takes nothing (a stalled link) is waited
+// for until `timeout_ms` have passed (-1: no limit) or, when `heed_ending`, a signal that
+// ends the game comes in. Whether all was written. Async-signal-safe.
+bool WriteAll(const char* bytes, std::size_t length, int timeout_ms, bool heed_ending) {
+  const int fd = g_state.out_fd >= 0 ? g_state.out_fd : STDOUT_FILENO;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
   while (length > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
+    if (heed_ending && g_state.ending_signal.load() != 0) return false;
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    // Blocking standard output: a signal without SA_RESTART interrupts the write.
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
+    if (n == 0 || errno != EAGAIN || fd != g_state.out_fd) return false;
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long spent =
+          (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+      if (spent >= timeout_ms) return false;
+      wait_ms = static_cast<int>(timeout_ms - spent);
+    }
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {StopSignalFd(), POLLIN, 0}};
+    const nfds_t count = heed_ending && fds[1].fd >= 0 ? 2 : 1;
+    if (poll(fds, count, wait_ms) < 0 && errno != EINTR) return false;
   }
+  return true;
+}
+
+bool WriteLeaveSequence(int timeout_ms) {
+  bool all = WriteAll(kLeaveMouse, sizeof kLeaveMouse - 1, timeout_ms, false);
+  if (all && g_state.kitty_images.load())
+    all = WriteAll(kLeaveKittyImages, sizeof kLeaveKittyImages - 1, timeout_ms, false);
+  return all && WriteAll(kLeaveRest, sizeof kLeaveRest - 1, timeout_ms, false);
 }
 
 // Only async-signal-safe calls from here on.
@@ -82,7 +131,7 @@ void GiveBackStderr() {
 
 void RestoreFromHandler() {
   if (!g_state.entered.exchange(false)) return;
-  WriteAll(kLeaveSequence, sizeof kLeaveSequence - 1);
+  WriteLeaveSequence(kLeaveWaitFromHandlerMs);
   if (g_state.have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_state.saved);
   GiveBackStderr();
 }
@@ -180,6 +229,11 @@ TerminalSession::TerminalSession() {
   if (g_state.wake_pipe[0] < 0 && pipe2(g_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
     g_state.wake_pipe[0] = g_state.wake_pipe[1] = -1;
   g_state.have_saved = tcgetattr(STDIN_FILENO, &g_state.saved) == 0;
+  if (g_state.out_fd < 0) {
+    char name[256];
+    const char* path = ttyname_r(STDOUT_FILENO, name, sizeof name) == 0 ? name : "/proc/self/fd/1";
+    g_state.out_fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
   for (int sig : kEndingSignals) Install(sig, OnEndingSignal, 0);
   for (int sig : kCrashSignals) Install(sig, OnCrash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   Install(SIGWINCH, OnResize, SA_RESTART);
@@ -235,31 +289,25 @@ void TerminalSession::Enter() {
   TakeStderr();
   entered_ = true;
   g_state.entered = true;
-  WriteAll(kEnterSequence, sizeof kEnterSequence - 1);
+  WriteAll(kEnterSequence, sizeof kEnterSequence - 1, -1, true);
 }
 
 void TerminalSession::Leave() {
   if (!entered_) return;
   entered_ = false;
   if (!g_state.entered.exchange(false)) return;
-  WriteAll(kLeaveSequence, sizeof kLeaveSequence - 1);
-  if (g_state.have_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_state.saved);
+  // A terminal that did not take it all would never drain: its settings are set at once.
+  const bool all = WriteLeaveSequence(kLeaveWaitMs);
+  if (g_state.have_saved) tcsetattr(STDIN_FILENO, all ? TCSADRAIN : TCSANOW, &g_state.saved);
   std::fflush(stderr);
   GiveBackStderr();
 }
 
 bool TerminalSession::Write(std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t length = bytes.size();
-  while (length > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return WriteAll(bytes.data(), bytes.size(), -1, true);
 }
+
+void TerminalSession::SetKittyImages(bool drawn) { g_state.kitty_images = drawn; }
 
 TerminalSize TerminalSession::Size() const {
   winsize ws{};

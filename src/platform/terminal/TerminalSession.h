@@ -28,14 +28,18 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Raw mode, alternate screen, cursor hidden, mouse reports on.
+  // Raw mode, the title saved, alternate screen, cursor hidden, mouse reports on.
   void Enter();
   // Back to the terminal as it was (also for the shell; Enter takes it again).
   void Leave();
   bool Entered() const { return entered_; }
 
-  // Writes all of `bytes` to standard output; false when the terminal is gone.
+  // Writes all of `bytes` to the terminal; false when it is gone, or when a signal that ends
+  // the game came in while the terminal took nothing (a stalled link): the game then ends at
+  // its next platform call. Giving the terminal back waits a second at most.
   static bool Write(std::string_view bytes);
+  // Whether pictures of the kitty protocol were drawn, to be deleted when leaving.
+  static void SetKittyImages(bool drawn);
   TerminalSize Size() const;
 
   // A descriptor that becomes readable when a signal came in (window size change, or a signal
