@@ -237,6 +237,8 @@ TEST(TerminalInput, EventsComeTheSameWhereverTheBytesAreSplit) {
       {"xterm-256color", "\x1b[<0;10;5M\x1b[<0;10;5m", "pointer 9,4 1 1\npointer 9,4 2 1\n"},
       {"xterm-256color", "\x1b[6;16;8t\x1b[?62;4c", "cell 8x16\nattributes sixel\n"},
       {"linux", "\x1b[[A\x1b[[E", "key 59 0\nkey 63 0\n"},
+      // CSI [ is no key without its letter, nor once one comes after a dropped sequence.
+      {"linux", "\x1b[[\x1b[2\x1b[D1", "key 32 2\nkey 2 0\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Events(c.term, {c.bytes}), c.events) << testing::PrintToString(c.bytes);

@@ -97,7 +97,8 @@ void TerminalInputGuard::Take(unsigned char byte, std::string& out) {
   }
   if (held_.size() == intro_length_ + 1 && held_.back() == '[') {
     // The Linux console's F1 to F5 are CSI [ and a letter: held together, so that libtermkey
-    // reads them as one key however the bytes arrive. Anything else after CSI [ is read anew.
+    // reads them as one key however the bytes arrive. CSI [ without one is no key: dropped,
+    // so that no later byte makes it one; the byte after it is read anew.
     if (byte >= 0x40 && byte < 0x7f) {
       held_.push_back(static_cast<char>(byte));
       std::string sequence;
@@ -105,9 +106,7 @@ void TerminalInputGuard::Take(unsigned char byte, std::string& out) {
       Give(sequence, out);
       return;
     }
-    std::string sequence;
-    sequence.swap(held_);
-    Give(sequence, out);
+    held_.clear();
     Take(byte, out);
     return;
   }
