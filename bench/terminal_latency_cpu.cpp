@@ -1,9 +1,15 @@
-// The terminal front end on a pseudo-terminal of 160x50 cells in symbol mode: the time from a
-// key press written to the terminal to the picture that answers it read back whole (a letter
-// of the name typed, then erased, twenty times), and the processor time the game uses while
-// it waits for a key, against a process that busy-waits for as long (the window's goal: under
-// 0.5% of the busy-wait).
+// The terminal front end on a pseudo-terminal in symbol mode: the time from a key press
+// written to the terminal to the picture that answers it read back whole (a letter of the name
+// typed, then erased, twenty times), at 80x25 and 160x50 cells, on an idle machine and on one
+// with a busy process on every processor (the goals: under 5 ms at 80x25, under 10 ms at
+// 160x50, loaded); and the processor time the game uses while it waits for a key, against a
+// process that busy-waits for as long (the window's goal: under 0.5% of the busy-wait).
+//
+//   terminal_latency_cpu [BINARY]     the game built with the benchmark by default
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -12,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,48 +55,87 @@ double BusyWaitCpu(double seconds) {
          usage.ru_stime.tv_usec * 1e-6;
 }
 
+// A busy-waiting process on every processor, ended when this goes.
+class Load {
+ public:
+  Load() {
+    const long n = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < n; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~Load() {
+    for (const pid_t pid : pids_) kill(pid, SIGKILL);
+    for (const pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+  Load(const Load&) = delete;
+  Load& operator=(const Load&) = delete;
+  std::size_t Size() const { return pids_.size(); }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+bool Latency(const std::string& binary, const fs::path& dir, int columns, int rows, bool loaded) {
+  ptytest::PtyGame game({binary, "--terminal=symbols", "--seed", "1"},
+                        {"TERM=xterm-256color", "COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"},
+                        dir.string(), columns, rows);
+  game.ReadUntilQuiet(0.5, 10);
+  game.Send("2");
+  game.ReadUntilQuiet(0.5, 10);
+  std::unique_ptr<Load> load;
+  if (loaded) load = std::make_unique<Load>();
+  std::vector<double> first_ms, whole_ms;
+  for (int i = 0; i < 20; ++i) {
+    const std::size_t before = game.Output().size();
+    const auto sent = std::chrono::steady_clock::now();
+    game.Send(i % 2 == 0 ? "A" : "\x7f");
+    if (!game.ReadUntil("\x1b[", before, 5)) break;
+    const auto first = std::chrono::steady_clock::now();
+    // The update ends with the colours reset; it is whole once nothing follows for 30 ms.
+    game.ReadUntilQuiet(0.03, 5);
+    const auto whole = std::chrono::steady_clock::now() - std::chrono::milliseconds(30);
+    first_ms.push_back(std::chrono::duration<double, std::milli>(first - sent).count());
+    whole_ms.push_back(std::chrono::duration<double, std::milli>(whole - sent).count());
+  }
+  const std::string where =
+      std::to_string(columns) + "x" + std::to_string(rows) +
+      (load ? ", " + std::to_string(load->Size()) + " busy processes" : std::string(", idle"));
+  if (first_ms.empty()) {
+    std::printf("terminal latency (%s): the game did not answer\n", where.c_str());
+    return false;
+  }
+  std::sort(first_ms.begin(), first_ms.end());
+  std::sort(whole_ms.begin(), whole_ms.end());
+  std::printf(
+      "terminal latency (%s): key to first byte of the picture: median %.2f ms, max %.2f ms; "
+      "to the picture written whole: median %.2f ms, max %.2f ms (%zu keys)\n",
+      where.c_str(), first_ms[first_ms.size() / 2], first_ms.back(), whole_ms[whole_ms.size() / 2],
+      whole_ms.back(), whole_ms.size());
+  return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string binary = argc > 1 ? argv[1] : PENTORO_BINARY;
   char pattern[] = "/tmp/pentoro-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path dir = pattern;
-  {
-    ptytest::PtyGame game({PENTORO_BINARY, "--terminal=symbols", "--seed", "1"},
-                          {"TERM=xterm-256color", "COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"},
-                          dir.string(), 160, 50);
-    game.ReadUntilQuiet(0.5, 10);
-    game.Send("2");
-    game.ReadUntilQuiet(0.5, 10);
-    std::vector<double> first_ms, whole_ms;
-    for (int i = 0; i < 20; ++i) {
-      const std::size_t before = game.Output().size();
-      const auto sent = std::chrono::steady_clock::now();
-      game.Send(i % 2 == 0 ? "A" : "\x7f");
-      if (!game.ReadUntil("\x1b[", before, 5)) break;
-      const auto first = std::chrono::steady_clock::now();
-      // The update ends with the colours reset; it is whole once nothing follows for 30 ms.
-      game.ReadUntilQuiet(0.03, 5);
-      const auto whole = std::chrono::steady_clock::now() - std::chrono::milliseconds(30);
-      first_ms.push_back(std::chrono::duration<double, std::milli>(first - sent).count());
-      whole_ms.push_back(std::chrono::duration<double, std::milli>(whole - sent).count());
-    }
-    if (first_ms.empty()) {
-      std::printf("terminal latency: the game did not answer\n");
-      return 1;
-    }
-    std::sort(first_ms.begin(), first_ms.end());
-    std::sort(whole_ms.begin(), whole_ms.end());
-    std::printf(
-        "terminal latency: key to first byte of the picture: median %.2f ms, max %.2f ms; to the "
-        "picture written whole: median %.2f ms, max %.2f ms (%zu keys)\n",
-        first_ms[first_ms.size() / 2], first_ms.back(), whole_ms[whole_ms.size() / 2],
-        whole_ms.back(), whole_ms.size());
-  }
+  bool answered = true;
+  for (const bool loaded : {false, true})
+    for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{160, 50}})
+      answered = Latency(binary, dir, columns, rows, loaded) && answered;
+  if (!answered) return 1;
   // Without a sound device, and with SDL's dummy device (its thread pulls silence all along).
   for (const char* driver : {"none", "dummy"}) {
     ptytest::PtyGame game(
-        {PENTORO_BINARY, "--terminal=symbols", "--seed", "1"},
+        {binary, "--terminal=symbols", "--seed", "1"},
         {"TERM=xterm-256color", "COLORTERM=truecolor", std::string("SDL_AUDIODRIVER=") + driver},
         dir.string(), 160, 50);
     constexpr double kMeasureSeconds = 10;

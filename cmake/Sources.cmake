@@ -49,7 +49,8 @@ set(PENTORO_TERMINAL_SOURCES
   platform/terminal/TerminalKeys.cpp
   platform/terminal/TerminalLayout.cpp platform/terminal/TerminalPicture.cpp
   platform/terminal/TerminalGrid.cpp
-  platform/terminal/TerminalInputGuard.cpp platform/terminal/TerminalSession.cpp)
+  platform/terminal/TerminalInputGuard.cpp platform/terminal/TerminalSession.cpp
+  platform/terminal/TerminalInput.cpp)
 
 # The web page's back end and its stand-ins.
 set(PENTORO_WEB_SOURCES

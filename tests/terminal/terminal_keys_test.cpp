@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/terminal/TerminalInput.h"
 #include "platform/terminal/TerminalInputGuard.h"
 #include "platform/terminal/TerminalKeys.h"
 #include "platform/terminal/TerminalLayout.h"
@@ -190,6 +191,61 @@ TEST(TerminalInputGuard, LibtermkeyGivesTheKeysAroundHostileSequences) {
   std::string typed;
   for (const KeyEvent& key : Parse("xterm-256color", safe)) typed += key.text;
   EXPECT_EQ(typed, "123");
+}
+
+// What the back end's input path makes of `pieces`, all arriving at once, with the wait for
+// a longer sequence run out at the end: one line an event.
+std::string Events(const char* term, const std::vector<std::string>& pieces) {
+  using pentoro::TerminalInputEvent;
+  pentoro::TerminalInput input(term, true);
+  std::vector<TerminalInputEvent> events;
+  for (const std::string& piece : pieces) {
+    input.Feed(piece);
+    input.Take(0, events);
+  }
+  if (input.WaitEndsAt() >= 0) input.Take(input.WaitEndsAt(), events);
+  std::string text;
+  for (const TerminalInputEvent& e : events) {
+    switch (e.kind) {
+      case TerminalInputEvent::Kind::kKey:
+        text += "key " + std::to_string(e.key.scan) + " " + std::to_string(e.key.flags);
+        break;
+      case TerminalInputEvent::Kind::kPointer:
+        text += "pointer " + std::to_string(e.column) + "," + std::to_string(e.row) + " " +
+                std::to_string(static_cast<int>(e.action)) + " " + std::to_string(e.button);
+        break;
+      case TerminalInputEvent::Kind::kAttributes:
+        text += e.sixel ? "attributes sixel" : "attributes";
+        break;
+      case TerminalInputEvent::Kind::kCellSize:
+        text += "cell " + std::to_string(e.cell_width_px) + "x" + std::to_string(e.cell_height_px);
+        break;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// Keys, mouse reports and answers come out the same wherever a read splits them; the Linux
+// console's F1 to F5 (CSI [ and a letter) too.
+TEST(TerminalInput, EventsComeTheSameWhereverTheBytesAreSplit) {
+  const struct {
+    const char* term;
+    std::string bytes, events;
+  } cases[] = {
+      {"xterm-256color", "a\x1b[1;5A", "key 30 0\nkey 72 4\n"},
+      {"xterm-256color", "\x1b[<0;10;5M\x1b[<0;10;5m", "pointer 9,4 1 1\npointer 9,4 2 1\n"},
+      {"xterm-256color", "\x1b[6;16;8t\x1b[?62;4c", "cell 8x16\nattributes sixel\n"},
+      {"linux", "\x1b[[A\x1b[[E", "key 59 0\nkey 63 0\n"},
+      // CSI [ is no key without its letter, nor once one comes after a dropped sequence.
+      {"linux", "\x1b[[\x1b[2\x1b[D1", "key 32 2\nkey 2 0\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Events(c.term, {c.bytes}), c.events) << testing::PrintToString(c.bytes);
+    for (std::size_t split = 1; split < c.bytes.size(); ++split)
+      EXPECT_EQ(Events(c.term, {c.bytes.substr(0, split), c.bytes.substr(split)}), c.events)
+          << testing::PrintToString(c.bytes) << " split at " << split;
+  }
 }
 
 TEST(TerminalLayout, TheLargestFourByThreePictureOfWholeCells) {

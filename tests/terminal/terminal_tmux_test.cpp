@@ -405,6 +405,26 @@ TEST_F(TerminalTest, F12PutsTheAdvisorsHintInTheTitleAndNotInThePicture) {
   EXPECT_EQ(session_->Status(), 0);
 }
 
+// The shape of a device attributes' answer with 17 parameters, typed through tmux, once ended
+// the game in libtermkey (status 139): it is dropped, and the game plays on and quits as asked.
+TEST_F(TerminalTest, AnAttributesAnswerOfSeventeenParametersIsDroppedAndTheGamePlaysOn) {
+  Start();
+  ASSERT_EQ(WaitForPicture(Headless("<wait 6>")).differing, 0);
+  session_->Type("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1c");
+  session_->Type("\x1b[?62;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;4c");
+  Settle();
+  ASSERT_FALSE(session_->Exited()) << session_->Status();
+  TypeEach("1Ann");
+  session_->Keys("Enter");
+  TypeEach("n");
+  session_->Keys("Escape");
+  EXPECT_EQ(WaitForPicture(Headless("<wait 6>1Ann<Enter>n<Esc>")).differing, 0);
+  session_->Type("y");
+  ASSERT_TRUE(WaitForExit());
+  EXPECT_EQ(session_->Status(), 0);
+  ExpectTerminalRestored();
+}
+
 TEST_F(TerminalTest, WhatTheGameSaysOnStandardErrorComesAfterThePicture) {
   fs::create_directory(dir_ / "pentoro.cnf");  // the high-score file cannot be read
   Start("", 160, 50, false);

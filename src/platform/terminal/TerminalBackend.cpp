@@ -21,7 +21,6 @@
 #include "platform/Console.h"
 #include "platform/LocalTime.h"
 #include "platform/ProcessSession.h"
-#include "platform/terminal/TerminalKeys.h"
 #include "platform/window/SpeakerDevice.h"
 
 extern char** environ;
@@ -32,42 +31,15 @@ namespace {
 
 // How long the terminal gets to answer the device attributes query.
 constexpr double kAttributesTimeoutSeconds = 0.5;
-// Escape alone, or the start of a longer key sequence: the usual short wait.
-constexpr int kEscapeWaitMs = 50;
-// A cell size reported beyond this is no terminal's (and would overflow the picture's size).
-constexpr long kMaxCellPixels = 512;
-// libtermkey's own buffer, larger than a read, so that a read is taken whole.
-constexpr std::size_t kKeyBufferBytes = 16384;
+
+const char* TermOrXterm() {
+  const char* term = std::getenv("TERM");
+  return term && *term ? term : "xterm";
+}
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
-}
-
-// Whether the locale's character set is UTF-8, as the C library would take it from the
-// environment.
-bool Utf8Locale() {
-  const char* value = nullptr;
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
-    if (Set(name)) {
-      value = std::getenv(name);
-      break;
-    }
-  if (!value) return false;
-  std::string lower;
-  for (const char* c = value; *c; ++c)
-    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
-// U+00A0, which a stock xterm sends for Alt+Space in a UTF-8 locale (Alt sets the eighth
-// bit of the space), alone in its read: a key, not a character of pasted text.
-constexpr std::string_view kAltSpaceAsEighthBit = "\xc2\xa0";
-
-int ButtonBit(int termkey_button) {
-  if (termkey_button == 1) return 1;
-  if (termkey_button == 3) return 2;
-  return 0;
 }
 
 }  // namespace
@@ -89,22 +61,14 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options)
     : options_(options),
       start_(std::chrono::steady_clock::now()),
       start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())),
+      input_(TermOrXterm(), LocaleTakesUtf8()),
       picture_(
           std::make_unique<TerminalPicture>(options.mode.value_or(PictureMode::kSymbols), true)),
-      layout_(TerminalSize{}),
-      utf8_locale_(Utf8Locale()) {
-  const char* term = std::getenv("TERM");
-  keys_ = NewKeyParser(term && *term ? term : "xterm");
-  if (keys_) {
-    termkey_set_waittime(keys_, kEscapeWaitMs);
-    termkey_set_buffer_size(keys_, kKeyBufferBytes);
-  }
-}
+      layout_(TerminalSize{}) {}
 
 TerminalBackend::~TerminalBackend() {
   speaker_.reset();
   session_.Leave();
-  if (keys_) termkey_destroy(keys_);
 }
 
 double TerminalBackend::Seconds() {
@@ -232,7 +196,7 @@ void TerminalBackend::ToneStarted(double freq_hz, double duration_ticks, double 
 
 void TerminalBackend::Sleep(double t) {
   double wake = t;
-  if (key_timeout_at_ >= 0) wake = std::min(wake, key_timeout_at_);
+  if (input_.WaitEndsAt() >= 0) wake = std::min(wake, input_.WaitEndsAt());
   int timeout_ms = -1;  // +infinity: until input or a signal
   if (std::isfinite(wake)) {
     const double remaining = wake - Seconds();
@@ -260,88 +224,48 @@ void TerminalBackend::ReadInput(Console* pc) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
     // End of input, or the terminal is gone: the game ends as when the window is closed.
     if (n <= 0) throw RunEnd{0};
-    const std::string_view read(buffer, static_cast<std::size_t>(n));
-    lone_eighth_bit_space_ = utf8_locale_ && read == kAltSpaceAsEighthBit;
-    if (keys_) guard_.Feed(read, unparsed_);
+    input_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     if (n < static_cast<ssize_t>(sizeof buffer)) break;
   }
-  if (!keys_) return;
-  for (;;) {
-    const TermKeyResult result = ParseKeys(pc, false);
-    if (result != TERMKEY_RES_AGAIN && !guard_.Holding()) {
-      key_timeout_at_ = -1;
+  std::vector<TerminalInputEvent> events;
+  input_.Take(Seconds(), events);
+  for (const TerminalInputEvent& event : events) HandleEvent(pc, event);
+}
+
+void TerminalBackend::HandleEvent(Console* pc, const TerminalInputEvent& event) {
+  switch (event.kind) {
+    case TerminalInputEvent::Kind::kAttributes:
+      attributes_answered_ = true;
+      if (event.sixel) attributes_sixel_ = true;
+      return;
+    case TerminalInputEvent::Kind::kCellSize:
+      cell_width_px_ = event.cell_width_px;
+      cell_height_px_ = event.cell_height_px;
+      return;
+    case TerminalInputEvent::Kind::kPointer: {
+      if (!pc) return;
+      pointer_known_ = true;
+      pointer_column_ = event.column;
+      pointer_row_ = event.row;
+      const int bit = event.button;
+      if (event.action == TerminalInputEvent::Action::kPress && bit) {
+        buttons_ |= bit;
+        latched_buttons_ |= bit;
+        input_pending_ = true;
+      } else if (event.action == TerminalInputEvent::Action::kRelease) {
+        // Some terminals say which button was released, some do not.
+        buttons_ &= bit ? ~bit : 0;
+      }
       return;
     }
-    if (key_timeout_at_ < 0) key_timeout_at_ = Seconds() + kEscapeWaitMs / 1000.0;
-    if (Seconds() < key_timeout_at_) return;
-    // Nothing more came: what is unfinished is taken as it stands.
-    key_timeout_at_ = -1;
-    const std::string rest = guard_.GiveUp(unparsed_);
-    ParseKeys(pc, true);
-    guard_.Feed(rest, unparsed_);
+    case TerminalInputEvent::Kind::kKey:
+      // Keys typed while the terminal is being asked what it can do wait for the game.
+      if (!pc)
+        typed_ahead_.push_back(event.key);
+      else
+        Deliver(*pc, event.key);
+      return;
   }
-}
-
-TermKeyResult TerminalBackend::ParseKeys(Console* pc, bool force) {
-  for (;;) {
-    if (!unparsed_.empty()) {
-      const std::size_t taken = termkey_push_bytes(keys_, unparsed_.data(), unparsed_.size());
-      if (taken != static_cast<std::size_t>(-1)) unparsed_.erase(0, taken);
-    }
-    TermKeyKey key{};
-    const TermKeyResult result =
-        force ? termkey_getkey_force(keys_, &key) : termkey_getkey(keys_, &key);
-    if (result != TERMKEY_RES_KEY) return result;
-    HandleKey(pc, key);
-  }
-}
-
-void TerminalBackend::HandleKey(Console* pc, const TermKeyKey& key) {
-  if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
-    long args[16] = {};
-    std::size_t nargs = 16;
-    unsigned long command = 0;
-    if (termkey_interpret_csi(keys_, &key, args, &nargs, &command) == TERMKEY_RES_KEY &&
-        command == (static_cast<unsigned long>('?') << 8 | 'c')) {
-      attributes_answered_ = true;
-      for (std::size_t i = 1; i < nargs; ++i)
-        if (args[i] == 4) attributes_sixel_ = true;
-    } else if (command == 't' && nargs >= 3 && args[0] == 6 && args[1] > 0 && args[2] > 0 &&
-               args[1] <= kMaxCellPixels && args[2] <= kMaxCellPixels) {
-      cell_height_px_ = static_cast<int>(args[1]);
-      cell_width_px_ = static_cast<int>(args[2]);
-    }
-    return;
-  }
-  if (key.type == TERMKEY_TYPE_MOUSE) {
-    if (!pc) return;
-    TermKeyMouseEvent event = TERMKEY_MOUSE_UNKNOWN;
-    int button = 0, line = 0, column = 0;
-    termkey_interpret_mouse(keys_, &key, &event, &button, &line, &column);
-    pointer_known_ = true;
-    pointer_column_ = column - 1;
-    pointer_row_ = line - 1;
-    const int bit = ButtonBit(button);
-    if (event == TERMKEY_MOUSE_PRESS && bit) {
-      buttons_ |= bit;
-      latched_buttons_ |= bit;
-      input_pending_ = true;
-    } else if (event == TERMKEY_MOUSE_RELEASE) {
-      // Some terminals say which button was released, some do not.
-      buttons_ &= bit ? ~bit : 0;
-    }
-    return;
-  }
-  std::optional<KeyEvent> mapped = MapTermKey(key);
-  if (key.type == TERMKEY_TYPE_UNICODE && key.code.codepoint == 0xA0 && key.modifiers == 0 &&
-      lone_eighth_bit_space_)
-    mapped = KeyEvent{ExtendedKey(scan::kSpace), scan::kSpace, keyflag::kAlt};
-  if (!mapped) return;
-  // Keys typed while the terminal is being asked what it can do wait for the game.
-  if (!pc)
-    typed_ahead_.push_back(*mapped);
-  else
-    Deliver(*pc, *mapped);
 }
 
 void TerminalBackend::Deliver(Console& pc, const KeyEvent& key) {

@@ -5,8 +5,6 @@
 // arrives, a signal comes in or the next clock tick is due.
 #pragma once
 
-#include <termkey.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,7 +18,7 @@
 #include "platform/Keys.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/terminal/TerminalColours.h"
-#include "platform/terminal/TerminalInputGuard.h"
+#include "platform/terminal/TerminalInput.h"
 #include "platform/terminal/TerminalLayout.h"
 #include "platform/terminal/TerminalPicture.h"
 #include "platform/terminal/TerminalSession.h"
@@ -62,10 +60,7 @@ class TerminalBackend final : public Backend {
   void CheckEnd();
   void TakeInput(Console& pc);
   void ReadInput(Console* pc);
-  // Gives libtermkey what it has room for of `unparsed_` and handles the keys it finds, all
-  // it has when `force`; the result that ended it (TERMKEY_RES_AGAIN: more bytes awaited).
-  TermKeyResult ParseKeys(Console* pc, bool force);
-  void HandleKey(Console* pc, const TermKeyKey& key);
+  void HandleEvent(Console* pc, const TerminalInputEvent& event);
   void ReportPointer(Console& pc, bool pointer_read);
   // The terminal's size, in pixels too when only the cell's size was reported.
   TerminalSize CurrentSize() const;
@@ -82,20 +77,15 @@ class TerminalBackend final : public Backend {
   std::chrono::steady_clock::time_point start_;
   double start_time_of_day_ = 0;
   TerminalSession session_;
-  TermKey* keys_ = nullptr;
+  TerminalInput input_;
   std::unique_ptr<TerminalPicture> picture_;
   TerminalLayout layout_;
   std::unique_ptr<SpeakerDevice> speaker_;
   bool started_ = false;
   bool utf8_ = true;  // the locale takes UTF-8
   bool input_pending_ = false;
-  double key_timeout_at_ = -1;  // an Escape that may start a longer sequence ends here
-  TerminalInputGuard guard_;
-  std::string unparsed_;  // checked by the guard, not yet taken by libtermkey
   std::string out_;
   std::vector<KeyEvent> typed_ahead_;
-  const bool utf8_locale_;
-  bool lone_eighth_bit_space_ = false;  // the last read was U+00A0 alone: Alt+Space
 
   HintFeed hints_{0.1};  // asked at key reads, at most every 0.1 s
 

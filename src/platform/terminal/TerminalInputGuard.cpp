@@ -95,7 +95,23 @@ void TerminalInputGuard::Take(unsigned char byte, std::string& out) {
     Take(byte, out);
     return;
   }
+  if (held_.size() == intro_length_ + 1 && held_.back() == '[') {
+    // The Linux console's F1 to F5 are CSI [ and a letter: held together, so that libtermkey
+    // reads them as one key however the bytes arrive. CSI [ without one is no key: dropped,
+    // so that no later byte makes it one; the byte after it is read anew.
+    if (byte >= 0x40 && byte < 0x7f) {
+      held_.push_back(static_cast<char>(byte));
+      std::string sequence;
+      sequence.swap(held_);
+      Give(sequence, out);
+      return;
+    }
+    held_.clear();
+    Take(byte, out);
+    return;
+  }
   held_.push_back(static_cast<char>(byte));
+  if (byte == '[' && held_.size() == intro_length_ + 1) return;
   if (IsFinal(byte)) {
     std::string sequence;
     sequence.swap(held_);

@@ -7,7 +7,9 @@
 // until it is whole, and only those of the shapes libtermkey handles soundly are passed on;
 // the others are dropped whole. The game needs only plain ones: keys, SGR mouse reports
 // (ESC [ < ... M or m), the device attributes (ESC [ ? ... c) and the cell size (ESC [ 6 ; h ;
-// w t).
+// w t). One shape is held a byte longer than the grammar says: CSI [ and a letter, the Linux
+// console's F1 to F5, goes out whole, so that libtermkey reads it alike however it arrives;
+// CSI [ without a letter after it is dropped.
 //
 // The guard follows the bytes as they go out, not libtermkey's idea of where keys begin: every
 // place a sequence could start is checked, so libtermkey finds no other sequence than those

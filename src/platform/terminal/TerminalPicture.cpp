@@ -75,6 +75,10 @@ TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf
                    : ColourDepth::kTrue),
       utf8_(utf8),
       layout_(TerminalSize{}) {
+  // libchafa starts and ends worker threads for every canvas it draws; the game's canvases are
+  // small (a row of cells, or the region that changed), and making the threads took most of
+  // the time. On the game's own thread, one at a time, they draw in half the time.
+  chafa_set_n_threads(1);
   if (mode_ == PictureMode::kSymbols) {
     grid_ = std::make_unique<TerminalGrid>(colours_, utf8_);
   } else if (mode_ != PictureMode::kSextants) {
