@@ -47,7 +47,8 @@ set(PENTORO_WINDOW_SOURCES
 set(PENTORO_TERMINAL_SOURCES
   platform/terminal/TerminalBackend.cpp platform/terminal/TerminalKeys.cpp
   platform/terminal/TerminalLayout.cpp platform/terminal/TerminalPicture.cpp
-  platform/terminal/TerminalInputGuard.cpp platform/terminal/TerminalSession.cpp)
+  platform/terminal/TerminalInputGuard.cpp platform/terminal/TerminalSession.cpp
+  platform/terminal/TerminalImage.cpp)
 
 # The web page's back end and its stand-ins.
 set(PENTORO_WEB_SOURCES

@@ -1,7 +1,8 @@
 // The emulated screen as terminal output, by libchafa: Unicode block and sextant symbols in
 // true colour or 256 colours, or real pixels by sixel, the kitty graphics protocol or the
 // iTerm2 protocol. Only what changed since the last update is written again: single cells in
-// symbol mode, horizontal strips of the picture in the pixel modes.
+// symbol mode, horizontal strips of the picture in sixel mode, runs of cells as PNG images for
+// kitty and iTerm2.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,10 @@ class TerminalPicture {
   void Present(std::string& out);
   void UpdateSymbols(std::string& out);
   void UpdatePixels(std::string& out);
+  void UpdateSixels(std::string& out);
+  // Kitty and iTerm2: PNG images of the cells that changed.
+  void UpdateImages(std::string& out);
+  bool CellChanged(int column, int row) const;
   // The shown page scaled by nearest neighbour to w x h pixels, into frame_.
   void ScaleFrame(int w, int h);
   void Colour(std::string& out, bool foreground, std::int32_t colour) const;
@@ -70,8 +75,11 @@ class TerminalPicture {
   int frame_w_ = 0;
   int frame_h_ = 0;
   std::vector<std::uint8_t> frame_;  // RGB8 for chafa: the page (symbols) or scaled (pixels)
+  std::size_t frame_stride_ = 0;     // bytes from one row of frame_ to the next
   std::vector<std::uint8_t> sent_frame_;
   std::vector<Cell> sent_;
+  std::vector<std::uint32_t> owner_;  // kitty: the image shown in each cell, 0 for none
+  std::uint32_t next_id_ = 0;         // kitty: the last image id given
 };
 
 }  // namespace pentoro
