@@ -1,4 +1,5 @@
-// PNG files of picture regions, and the kitty and iTerm2 commands that show them.
+// PNG files of picture regions and the kitty and iTerm2 commands that show them, and sixel
+// images.
 #include "platform/terminal/TerminalImage.h"
 
 #include <png.h>
@@ -16,11 +17,34 @@ namespace {
 constexpr std::size_t kKittyChunk = 4096;
 
 void WriteToString(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                          length);
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
 }
 
 void FlushNothing(png_structp) {}
+
+// The colours of a region in order of first appearance, and each pixel's index among them;
+// false when there are more than 256.
+bool IndexColours(const std::uint8_t* rgb, std::size_t w, std::size_t h, std::size_t stride,
+                  std::vector<std::uint32_t>& palette, std::vector<std::uint8_t>& indexes) {
+  std::unordered_map<std::uint32_t, std::uint8_t> index;
+  palette.clear();
+  indexes.resize(w * h);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = rgb + y * stride;
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint32_t colour =
+          std::uint32_t{row[3 * x]} << 16 | std::uint32_t{row[3 * x + 1]} << 8 | row[3 * x + 2];
+      auto [at, added] = index.try_emplace(colour, static_cast<std::uint8_t>(palette.size()));
+      if (added) {
+        if (palette.size() == 256) return false;
+        palette.push_back(colour);
+      }
+      indexes[y * w + x] = at->second;
+    }
+  }
+  return true;
+}
 
 // The rows to write, built before libpng runs so that nothing with a destructor lives across
 // its longjmp.
@@ -34,44 +58,27 @@ struct PngRows {
 PngRows MakeRows(const std::uint8_t* rgb, int width, int height, std::size_t stride) {
   PngRows rows;
   const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
-  // The colours in order of first appearance, as long as there are at most 256 of them.
-  std::unordered_map<std::uint32_t, png_byte> index;
-  std::vector<png_byte> indexes(w * h);
-  bool indexed = true;
-  for (std::size_t y = 0; y < h && indexed; ++y) {
-    const std::uint8_t* row = rgb + y * stride;
-    for (std::size_t x = 0; x < w; ++x) {
-      const std::uint32_t colour = std::uint32_t{row[3 * x]} << 16 |
-                                   std::uint32_t{row[3 * x + 1]} << 8 | row[3 * x + 2];
-      auto [at, added] = index.try_emplace(colour, static_cast<png_byte>(index.size()));
-      if (added) {
-        if (rows.palette.size() == 256) {
-          indexed = false;
-          break;
-        }
-        rows.palette.push_back(png_color{row[3 * x], row[3 * x + 1], row[3 * x + 2]});
-      }
-      indexes[y * w + x] = at->second;
-    }
-  }
-  if (!indexed) {
-    rows.palette.clear();
+  std::vector<std::uint32_t> colours;
+  std::vector<std::uint8_t> indexes;
+  if (!IndexColours(rgb, w, h, stride, colours, indexes)) {
     rows.row_bytes = w * 3;
     rows.bytes.resize(rows.row_bytes * h);
     for (std::size_t y = 0; y < h; ++y)
       std::copy_n(rgb + y * stride, rows.row_bytes, rows.bytes.data() + y * rows.row_bytes);
     return rows;
   }
+  for (std::uint32_t c : colours)
+    rows.palette.push_back(png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+                                     static_cast<png_byte>(c)});
   // Packed indexes, as few bits a pixel as the palette needs.
-  const std::size_t colours = rows.palette.size();
-  rows.bit_depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+  const std::size_t count = colours.size();
+  rows.bit_depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
   const std::size_t per_byte = 8 / static_cast<std::size_t>(rows.bit_depth);
   rows.row_bytes = (w + per_byte - 1) / per_byte;
   rows.bytes.assign(rows.row_bytes * h, 0);
   for (std::size_t y = 0; y < h; ++y)
     for (std::size_t x = 0; x < w; ++x) {
-      const std::size_t shift =
-          8 - static_cast<std::size_t>(rows.bit_depth) * (x % per_byte + 1);
+      const std::size_t shift = 8 - static_cast<std::size_t>(rows.bit_depth) * (x % per_byte + 1);
       rows.bytes[y * rows.row_bytes + x / per_byte] |=
           static_cast<png_byte>(indexes[y * w + x] << shift);
     }
@@ -117,8 +124,7 @@ std::string EncodePng(const std::uint8_t* rgb, int width, int height, std::size_
 }
 
 void AppendBase64(std::string& out, const std::string& bytes) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
@@ -170,6 +176,57 @@ void AppendItermPng(std::string& out, const std::string& png, int columns, int r
          ";preserveAspectRatio=0:";
   AppendBase64(out, png);
   out += '\a';
+}
+
+bool AppendSixel(std::string& out, const std::uint8_t* rgb, int width, int height,
+                 std::size_t stride) {
+  const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+  const std::size_t h = static_cast<std::size_t>(std::max(height, 0));
+  std::vector<std::uint32_t> palette;
+  std::vector<std::uint8_t> indexes;
+  if (w == 0 || h == 0 || !IndexColours(rgb, w, h, stride, palette, indexes)) return false;
+  // Pixels not painted keep what is under them (P2=1); square pixels (1:1); the palette in
+  // percents.
+  out += "\x1bP0;1;0q\"1;1;" + std::to_string(w) + ";" + std::to_string(h);
+  const auto percent = [](std::uint32_t c) { return std::to_string((c * 100 + 127) / 255); };
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    out += "#" + std::to_string(i) + ";2;" + percent(palette[i] >> 16) + ";" +
+           percent((palette[i] >> 8) & 0xFF) + ";" + percent(palette[i] & 0xFF);
+  std::vector<std::uint8_t> bits(w);
+  std::vector<bool> used(palette.size());
+  for (std::size_t top = 0; top < h; top += 6) {
+    // Each band of six rows: one pass a colour that occurs in it, joined by carriage returns.
+    const std::size_t rows = std::min<std::size_t>(6, h - top);
+    std::fill(used.begin(), used.end(), false);
+    for (std::size_t y = top; y < top + rows; ++y)
+      for (std::size_t x = 0; x < w; ++x) used[indexes[y * w + x]] = true;
+    bool first = true;
+    for (std::size_t colour = 0; colour < palette.size(); ++colour) {
+      if (!used[colour]) continue;
+      std::fill(bits.begin(), bits.end(), 0);
+      for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t x = 0; x < w; ++x)
+          if (indexes[(top + r) * w + x] == colour) bits[x] |= static_cast<std::uint8_t>(1 << r);
+      std::size_t end = w;
+      while (end > 0 && bits[end - 1] == 0) --end;  // nothing to paint at the end of the line
+      if (!first) out += '$';
+      first = false;
+      out += "#" + std::to_string(colour);
+      for (std::size_t x = 0; x < end;) {
+        std::size_t run = 1;
+        while (x + run < end && bits[x + run] == bits[x]) ++run;
+        const char c = static_cast<char>('?' + bits[x]);
+        if (run > 3)
+          out += "!" + std::to_string(run) + c;
+        else
+          out.append(run, c);
+        x += run;
+      }
+    }
+    if (top + 6 < h) out += '-';
+  }
+  out += "\x1b\\";
+  return true;
 }
 
 }  // namespace pentoro

@@ -38,6 +38,9 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// The most unchanged cells between two changed ones that the pixel modes send along with them.
+constexpr int kMergedGap = 8;
+
 void MoveTo(std::string& out, int column, int row) {
   out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
@@ -246,69 +249,42 @@ void TerminalPicture::ScaleFrame(int w, int h) {
 void TerminalPicture::UpdatePixels(std::string& out) {
   ScaleFrame(layout_.Width() * layout_.CellWidth(), layout_.Height() * layout_.CellHeight());
   if (!valid_ || sent_frame_.size() != frame_.size()) sent_frame_.clear();
-  if (mode_ == PictureMode::kSixel)
-    UpdateSixels(out);
-  else
-    UpdateImages(out);
-  sent_frame_ = frame_;
-}
-
-void TerminalPicture::UpdateSixels(std::string& out) {
-  const int w = layout_.Width() * layout_.CellWidth();
-  const int ch = layout_.CellHeight();
-  // Strips of whole cell rows whose height is a multiple of a sixel band (6 pixels), so that
-  // a strip written again never paints into the one below.
-  const int strip_rows = 6 / std::gcd(ch, 6);
-  for (int top = 0; top < layout_.Height(); top += strip_rows) {
-    const int rows = std::min(strip_rows, layout_.Height() - top);
-    const std::size_t begin = static_cast<std::size_t>(top * ch) * frame_stride_;
-    const std::size_t length = static_cast<std::size_t>(rows * ch) * frame_stride_;
-    if (!sent_frame_.empty() &&
-        std::memcmp(frame_.data() + begin, sent_frame_.data() + begin, length) == 0)
-      continue;
-    ChafaCanvas* canvas = NewCanvas(layout_.Width(), rows);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, frame_.data() + begin, w, rows * ch,
-                                 static_cast<gint>(frame_stride_));
-    GString* text = chafa_canvas_print(canvas, term_info_);
-    MoveTo(out, layout_.Left(), layout_.Top() + top);
-    out.append(text->str, text->len);
-    g_string_free(text, TRUE);
-    chafa_canvas_unref(canvas);
-  }
-}
-
-bool TerminalPicture::CellChanged(int column, int row) const {
-  if (sent_frame_.empty()) return true;
-  const std::size_t cw = static_cast<std::size_t>(layout_.CellWidth());
-  const std::size_t ch = static_cast<std::size_t>(layout_.CellHeight());
-  std::size_t at = static_cast<std::size_t>(row) * ch * frame_stride_ +
-                   static_cast<std::size_t>(column) * cw * 3;
-  for (std::size_t y = 0; y < ch; ++y, at += frame_stride_)
-    if (std::memcmp(frame_.data() + at, sent_frame_.data() + at, cw * 3) != 0) return true;
-  return false;
-}
-
-void TerminalPicture::UpdateImages(std::string& out) {
   const int w = layout_.Width(), h = layout_.Height();
   const int cw = layout_.CellWidth(), ch = layout_.CellHeight();
   const bool kitty = mode_ == PictureMode::kKitty;
   const std::size_t cells = static_cast<std::size_t>(w * h);
-  if (sent_frame_.empty() || owner_.size() != cells) {
+  if (kitty && (sent_frame_.empty() || owner_.size() != cells)) {
     // The terminal lost its placements; the images' data goes too.
     std::uint32_t last = 0;
     for (std::uint32_t id : owner_)
       if (id != 0 && id != last) AppendKittyDelete(out, last = id);
     owner_.assign(cells, 0);
   }
-  // Each cell row on its own: runs of changed cells become one PNG each. A kitty image
-  // written again takes the whole run of its predecessor, which is then deleted, so that the
-  // images never overlap and never pile up in the terminal.
+  // Strips of cell rows, in sixel mode of a height that is a multiple of a sixel band (6
+  // pixels), so that a strip written again never paints into the one below. In each strip,
+  // every run of cells that changed becomes one image. A kitty image written again takes the
+  // whole run of each image it replaces, which is deleted, so that the images never overlap and
+  // never pile up in the terminal.
+  const int band = mode_ == PictureMode::kSixel ? 6 / std::gcd(ch, 6) : 1;
   std::vector<bool> marked(static_cast<std::size_t>(w));
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* owners = owner_.data() + static_cast<std::size_t>(y * w);
+  for (int top = 0; top < h; top += band) {
+    const int rows = std::min(band, h - top);
     bool any = false;
-    for (int x = 0; x < w; ++x) any |= (marked[static_cast<std::size_t>(x)] = CellChanged(x, y));
+    for (int x = 0; x < w; ++x) {
+      bool changed = false;
+      for (int y = top; y < top + rows && !changed; ++y) changed = CellChanged(x, y);
+      marked[static_cast<std::size_t>(x)] = changed;
+      any |= changed;
+    }
     if (!any) continue;
+    // Runs a few unchanged cells apart go as one: an image costs more than flat cells do.
+    for (int x = 0, last = -1; x < w; ++x) {
+      if (!marked[static_cast<std::size_t>(x)]) continue;
+      if (last >= 0 && x - last - 1 <= kMergedGap)
+        std::fill(marked.begin() + last + 1, marked.begin() + x, true);
+      last = x;
+    }
+    std::uint32_t* owners = kitty ? owner_.data() + static_cast<std::size_t>(top * w) : nullptr;
     if (kitty) {
       for (int x = 0; x < w; ++x) {
         const std::uint32_t id = owners[x];
@@ -324,24 +300,53 @@ void TerminalPicture::UpdateImages(std::string& out) {
       }
       int end = x;
       while (end < w && marked[static_cast<std::size_t>(end)]) ++end;
-      const std::string png =
-          EncodePng(frame_.data() + static_cast<std::size_t>(y * ch) * frame_stride_ +
-                        static_cast<std::size_t>(x * cw) * 3,
-                    (end - x) * cw, ch, frame_stride_);
-      MoveTo(out, layout_.Left() + x, layout_.Top() + y);
-      if (kitty) {
-        for (int a = x; a < end; ++a)
-          if (owners[a] != 0 && (a == x || owners[a] != owners[a - 1]))
-            AppendKittyDelete(out, owners[a]);
-        if (++next_id_ == 0) next_id_ = 1;
-        std::fill(owners + x, owners + end, next_id_);
-        AppendKittyPng(out, png, next_id_, end - x, 1);
+      const std::uint8_t* region = frame_.data() +
+                                   static_cast<std::size_t>(top * ch) * frame_stride_ +
+                                   static_cast<std::size_t>(x * cw) * 3;
+      const int columns = end - x;
+      MoveTo(out, layout_.Left() + x, layout_.Top() + top);
+      if (mode_ == PictureMode::kSixel) {
+        if (!AppendSixel(out, region, columns * cw, rows * ch, frame_stride_))
+          AppendChafa(out, region, columns, rows);
       } else {
-        AppendItermPng(out, png, end - x, 1);
+        const std::string png = EncodePng(region, columns * cw, rows * ch, frame_stride_);
+        if (kitty) {
+          for (int a = x; a < end; ++a)
+            if (owners[a] != 0 && (a == x || owners[a] != owners[a - 1]))
+              AppendKittyDelete(out, owners[a]);
+          if (++next_id_ == 0) next_id_ = 1;
+          std::fill(owners + x, owners + end, next_id_);
+          AppendKittyPng(out, png, next_id_, columns, rows);
+        } else {
+          AppendItermPng(out, png, columns, rows);
+        }
       }
       x = end;
     }
   }
+  sent_frame_ = frame_;
+}
+
+void TerminalPicture::AppendChafa(std::string& out, const std::uint8_t* region, int columns,
+                                  int rows) const {
+  ChafaCanvas* canvas = NewCanvas(columns, rows);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, region, columns * layout_.CellWidth(),
+                               rows * layout_.CellHeight(), static_cast<gint>(frame_stride_));
+  GString* text = chafa_canvas_print(canvas, term_info_);
+  out.append(text->str, text->len);
+  g_string_free(text, TRUE);
+  chafa_canvas_unref(canvas);
+}
+
+bool TerminalPicture::CellChanged(int column, int row) const {
+  if (sent_frame_.empty()) return true;
+  const std::size_t cw = static_cast<std::size_t>(layout_.CellWidth());
+  const std::size_t ch = static_cast<std::size_t>(layout_.CellHeight());
+  std::size_t at = static_cast<std::size_t>(row) * ch * frame_stride_ +
+                   static_cast<std::size_t>(column) * cw * 3;
+  for (std::size_t y = 0; y < ch; ++y, at += frame_stride_)
+    if (std::memcmp(frame_.data() + at, sent_frame_.data() + at, cw * 3) != 0) return true;
+  return false;
 }
 
 }  // namespace pentoro

@@ -1,8 +1,8 @@
 // The emulated screen as terminal output, by libchafa: Unicode block and sextant symbols in
 // true colour or 256 colours, or real pixels by sixel, the kitty graphics protocol or the
 // iTerm2 protocol. Only what changed since the last update is written again: single cells in
-// symbol mode, horizontal strips of the picture in sixel mode, runs of cells as PNG images for
-// kitty and iTerm2.
+// symbol mode, runs of cells in the pixel modes (sixel images in the picture's own colours, PNG
+// files for kitty and iTerm2).
 #pragma once
 
 #include <cstdint>
@@ -55,10 +55,10 @@ class TerminalPicture {
   };
   void Present(std::string& out);
   void UpdateSymbols(std::string& out);
+  // Images of the runs of cells that changed: sixel, or PNG files for kitty and iTerm2.
   void UpdatePixels(std::string& out);
-  void UpdateSixels(std::string& out);
-  // Kitty and iTerm2: PNG images of the cells that changed.
-  void UpdateImages(std::string& out);
+  // A region of frame_, columns x rows cells, as libchafa writes it in the mode's protocol.
+  void AppendChafa(std::string& out, const std::uint8_t* region, int columns, int rows) const;
   bool CellChanged(int column, int row) const;
   // The shown page scaled by nearest neighbour to w x h pixels, into frame_.
   void ScaleFrame(int w, int h);
