@@ -20,7 +20,8 @@ TEST(TerminalImage, PngRegionsDecodeToTheirPixels) {
       std::vector<std::uint32_t> expected;
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-          const std::uint32_t rgb = static_cast<std::uint32_t>((y * width + x) % colours) * 0x010307u;
+          const std::uint32_t rgb =
+              static_cast<std::uint32_t>((y * width + x) % colours) * 0x010307u;
           expected.push_back(rgb & 0xFFFFFF);
           std::uint8_t* p = frame.data() + y * stride + static_cast<std::size_t>(x0 + x) * 3;
           p[0] = static_cast<std::uint8_t>(rgb >> 16);
@@ -40,8 +41,8 @@ TEST(TerminalImage, Base64IsPadded) {
   const struct {
     const char* bytes;
     const char* base64;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-               {"\xff\xfe\xfd", "//79"}};
+  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
   for (const auto& c : cases) {
     std::string out = "x";
     pentoro::AppendBase64(out, c.bytes);

@@ -23,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kColumns = 100, kRows = 40;
+// A picture 81 cells wide: at 7, 9 and 10 pixels a cell its rows are no whole number of
+// 4-byte words.
+constexpr int kColumns = 81, kRows = 40;
 
 struct CellSize {
   int width, height;
@@ -150,9 +152,9 @@ KittyImage DecodeKitty(const std::string& image) {
 }
 
 // What a kitty terminal shows after `out`: each image placed (a=T) or deleted (a=d: all
-// placements, or by image id with d=I/d=i) in turn. Placements are checked to cover exactly
-// c x r cells with pixels of that size, and the ones left never to overlap (their order on the
-// screen is the terminal's choice).
+// placements, by image id with d=I/d=i, or those over a cell with d=p/d=P) in turn. Placements are
+// checked to cover exactly c x r cells with pixels of that size, and the ones left never to overlap
+// (their order on the screen is the terminal's choice).
 struct KittyScreen {
   struct Shown {
     int column, row, columns, rows;
@@ -173,6 +175,12 @@ struct KittyScreen {
           shown.clear();
         else if (what == 'i' || what == 'I')
           shown.erase(id);
+        else if (what == 'p' || what == 'P')  // every placement over cell x, y (1-based)
+          std::erase_if(shown, [&](const auto& entry) {
+            const Shown& s = entry.second;
+            const int x = Key(k.keys, "x") - 1, y = Key(k.keys, "y") - 1;
+            return x >= s.column && x < s.column + s.columns && y >= s.row && y < s.row + s.rows;
+          });
         else
           ADD_FAILURE() << "unexpected delete " << k.keys;
         continue;
