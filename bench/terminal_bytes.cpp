@@ -1,8 +1,10 @@
 // Bytes the terminal front end writes for two updates, from pictures the headless game draws:
 // a key press that rolls and draws the dice (every picture from the key to the last die), and
 // one second of the five-alike banner (a picture every 1/60 s, the terminal's most frequent
-// update). In symbol mode at 80x25 and 160x50 cells (true colour and 256 colours) and in
-// sixel mode (8x16-pixel cells). Goal: a dice redraw under 16 KB in symbol mode.
+// update). In symbol mode at 80x25 and 160x50 cells (true colour and 256 colours) and in the
+// pixel modes, with the whole board's first picture as well. Goals: a dice redraw under 16 KB
+// in symbol mode; in kitty mode at 80x25 with 9x18-pixel cells a dice redraw under 40 KB and
+// the whole board under 60 KB.
 #include <png.h>
 
 #include <cstdio>
@@ -54,6 +56,16 @@ std::vector<Frame> Frames(const fs::path& dir, const std::string& before, const 
   return frames;
 }
 
+// Bytes written for the first picture of `frame` on a cleared terminal.
+std::size_t WholeBytes(PictureMode mode, bool truecolor, const TerminalSize& size,
+                       const Frame& frame) {
+  TerminalPicture picture(mode, truecolor);
+  picture.SetLayout(picture.LayoutFor(size));
+  std::string out;
+  picture.Update(frame.rgb, frame.width, frame.height, out);
+  return out.size();
+}
+
 // Bytes written for frames [first, last], after the picture was shown whole at `first - 1`.
 std::size_t Bytes(PictureMode mode, bool truecolor, const TerminalSize& size,
                   const std::vector<Frame>& frames, std::size_t first, std::size_t last) {
@@ -86,16 +98,6 @@ int main() {
     std::printf("terminal bytes: the headless run failed\n");
     return 1;
   }
-  std::size_t whole_symbols = 0;
-  {
-    TerminalPicture picture(PictureMode::kSextants, true);
-    picture.SetLayout(TerminalLayout(TerminalSize{160, 50, 0, 0}));
-    std::string out;
-    picture.Update(roll[0].rgb, roll[0].width, roll[0].height, out);
-    whole_symbols = out.size();
-  }
-  std::printf("terminal bytes: whole board, sextants 160x50 true colour: %zu bytes\n",
-              whole_symbols);
   const struct {
     const char* name;
     PictureMode mode;
@@ -111,12 +113,20 @@ int main() {
       {"sextants 160x50 256 colours", PictureMode::kSextants, false, {160, 50, 0, 0}},
       {"sixel    80x25 (640x400 px)", PictureMode::kSixel, true, {80, 25, 640, 400}},
       {"sixel   160x50 (1280x800 px)", PictureMode::kSixel, true, {160, 50, 1280, 800}},
+      {"sixel    80x25 (720x450 px)", PictureMode::kSixel, true, {80, 25, 720, 450}},
+      {"kitty    80x25 (720x450 px)", PictureMode::kKitty, true, {80, 25, 720, 450}},
+      {"kitty   160x50 (1280x800 px)", PictureMode::kKitty, true, {160, 50, 1280, 800}},
+      {"iterm    80x25 (720x450 px)", PictureMode::kIterm, true, {80, 25, 720, 450}},
+      {"iterm   160x50 (1280x800 px)", PictureMode::kIterm, true, {160, 50, 1280, 800}},
   };
   for (const auto& c : cases) {
+    const std::size_t whole = WholeBytes(c.mode, c.truecolor, c.size, roll[0]);
     const std::size_t dice = Bytes(c.mode, c.truecolor, c.size, roll, 1, 30);
     const std::size_t second = Bytes(c.mode, c.truecolor, c.size, banner, 61, 120);
-    std::printf("terminal bytes: %s: dice redraw %zu bytes, one second of the banner %zu bytes\n",
-                c.name, dice, second);
+    std::printf(
+        "terminal bytes: %s: whole board %zu bytes, dice redraw %zu bytes, one second of the "
+        "banner %zu bytes\n",
+        c.name, whole, dice, second);
   }
   return 0;
 }

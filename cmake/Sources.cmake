@@ -48,7 +48,7 @@ set(PENTORO_TERMINAL_SOURCES
   platform/terminal/TerminalBackend.cpp platform/terminal/TerminalColours.cpp
   platform/terminal/TerminalKeys.cpp
   platform/terminal/TerminalLayout.cpp platform/terminal/TerminalPicture.cpp
-  platform/terminal/TerminalGrid.cpp
+  platform/terminal/TerminalGrid.cpp platform/terminal/TerminalImage.cpp
   platform/terminal/TerminalInputGuard.cpp platform/terminal/TerminalSession.cpp
   platform/terminal/TerminalInput.cpp)
 

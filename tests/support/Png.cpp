@@ -4,11 +4,11 @@
 
 namespace testing_support {
 
-Picture ReadPng(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
+namespace {
+
+// Finishes reading `image`, begun by one of libpng's simplified readers.
+Picture Finish(png_image& image) {
   Picture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
   image.format = PNG_FORMAT_RGB;
   std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return picture;
@@ -19,6 +19,22 @@ Picture ReadPng(const std::filesystem::path& path) {
     picture.rgb[i] = (std::uint32_t{bytes[3 * i]} << 16) | (std::uint32_t{bytes[3 * i + 1]} << 8) |
                      bytes[3 * i + 2];
   return picture;
+}
+
+}  // namespace
+
+Picture ReadPng(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  return Finish(image);
+}
+
+Picture DecodePng(std::string_view bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+  return Finish(image);
 }
 
 }  // namespace testing_support

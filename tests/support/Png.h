@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -15,5 +16,7 @@ struct Picture {
 
 // An empty picture (width 0) when the file is missing or no PNG.
 Picture ReadPng(const std::filesystem::path& path);
+// The same for a PNG file held in memory.
+Picture DecodePng(std::string_view bytes);
 
 }  // namespace testing_support

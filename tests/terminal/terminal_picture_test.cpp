@@ -25,25 +25,25 @@ void Box(std::vector<std::uint32_t>& page, int x0, int y0, int x1, int y1, std::
     for (int x = x0; x <= x1; ++x) page[static_cast<std::size_t>(y * kW + x)] = rgb;
 }
 
-// The rows (1-based) the cursor is sent to.
-std::set<int> RowsMovedTo(const std::string& out) {
+// The rows or the columns (1-based) the cursor is sent to.
+std::set<int> MovedTo(const std::string& out, int which) {
   std::set<int> rows;
   const std::regex cup("\x1b\\[(\\d+);(\\d+)H");
   for (auto it = std::sregex_iterator(out.begin(), out.end(), cup); it != std::sregex_iterator();
        ++it)
-    rows.insert(std::stoi((*it)[1]));
+    rows.insert(std::stoi((*it)[which]));
   return rows;
 }
+std::set<int> RowsMovedTo(const std::string& out) { return MovedTo(out, 1); }
 
 TEST(TerminalPicture, WritesOnlyTheCellsAndStripsThatChanged) {
   const struct {
     PictureMode mode;
     TerminalSize size;
   } cases[] = {
-      {PictureMode::kSymbols, {160, 50, 0, 0}},
-      {PictureMode::kSextants, {160, 50, 0, 0}},
-      {PictureMode::kSixel, {100, 40, 800, 640}},
-      {PictureMode::kKitty, {100, 40, 800, 640}},
+      {PictureMode::kSymbols, {160, 50, 0, 0}},   {PictureMode::kSextants, {160, 50, 0, 0}},
+      {PictureMode::kSixel, {100, 40, 800, 640}}, {PictureMode::kKitty, {100, 40, 800, 640}},
+      {PictureMode::kIterm, {100, 40, 900, 720}},
   };
   for (const auto& c : cases) {
     const char* name = pentoro::PictureModeName(c.mode);
@@ -66,6 +66,13 @@ TEST(TerminalPicture, WritesOnlyTheCellsAndStripsThatChanged) {
     const int last = layout.Top() + 160 * layout.Height() / kH + 1;
     EXPECT_GE(*rows.begin(), first - 2) << name;
     EXPECT_LE(*rows.rbegin(), last + 1) << name;
+    // ... and in those rows only the cells across it (a kitty image is replaced whole, and the
+    // first picture's span whole rows).
+    const std::set<int> columns = MovedTo(box, 2);
+    if (c.mode != PictureMode::kKitty) {
+      EXPECT_GE(*columns.begin(), layout.Left() + 300 * layout.Width() / kW) << name;
+      EXPECT_LE(*columns.rbegin(), layout.Left() + 340 * layout.Width() / kW + 2) << name;
+    }
     if (c.mode != PictureMode::kSixel) {  // sixel packs a page of one colour into little
       EXPECT_LT(box.size() * 10, whole.size()) << name << ": a small part of the whole";
     }

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "platform/Framebuffer.h"
+#include "platform/terminal/TerminalImage.h"
 
 namespace pentoro {
 
@@ -36,6 +37,9 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+// The most unchanged cells between two changed ones that the pixel modes send along with them.
+constexpr int kMergedGap = 8;
 
 void MoveTo(std::string& out, int column, int row) {
   out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
@@ -262,7 +266,9 @@ void TerminalPicture::UpdateSymbols(std::string& out) {
 
 void TerminalPicture::ScaleFrame(int w, int h) {
   // Nearest neighbour, as the window's first, whole-multiple step: the pixels stay crisp.
-  frame_.resize(static_cast<std::size_t>(w * h * 3));
+  // Rows padded to whole 4-byte words: libchafa reads RGB8 rows as if their stride were.
+  frame_stride_ = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+  frame_.assign(frame_stride_ * static_cast<std::size_t>(h), 0);
   std::vector<int> source_x(static_cast<std::size_t>(w));
   for (int x = 0; x < w; ++x)
     source_x[static_cast<std::size_t>(x)] =
@@ -270,7 +276,7 @@ void TerminalPicture::ScaleFrame(int w, int h) {
   for (int y = 0; y < h; ++y) {
     const int sy = static_cast<int>((static_cast<long long>(y) * 2 + 1) * frame_h_ / (2LL * h));
     const std::uint32_t* src = rgb_.data() + sy * frame_w_;
-    std::uint8_t* dst = frame_.data() + y * w * 3;
+    std::uint8_t* dst = frame_.data() + static_cast<std::size_t>(y) * frame_stride_;
     for (int x = 0; x < w; ++x) {
       const std::uint32_t p = src[source_x[static_cast<std::size_t>(x)]];
       dst[x * 3] = static_cast<std::uint8_t>(p >> 16);
@@ -282,35 +288,105 @@ void TerminalPicture::ScaleFrame(int w, int h) {
 
 void TerminalPicture::UpdatePixels(std::string& out) {
   ScaleFrame(layout_.Width() * layout_.CellWidth(), layout_.Height() * layout_.CellHeight());
-  const int w = layout_.Width() * layout_.CellWidth();
-  const int ch = layout_.CellHeight();
-  // Strips of whole cell rows whose height is a multiple of a sixel band (6 pixels), so that
-  // a strip written again never paints into the one below.
-  const int strip_rows = 6 / std::gcd(ch, 6);
-  const std::size_t row_bytes = static_cast<std::size_t>(w * 3);
   if (!valid_ || sent_frame_.size() != frame_.size()) sent_frame_.clear();
-  for (int top = 0; top < layout_.Height(); top += strip_rows) {
-    const int rows = std::min(strip_rows, layout_.Height() - top);
-    const std::size_t begin = static_cast<std::size_t>(top * ch) * row_bytes;
-    const std::size_t length = static_cast<std::size_t>(rows * ch) * row_bytes;
-    if (!sent_frame_.empty() &&
-        std::memcmp(frame_.data() + begin, sent_frame_.data() + begin, length) == 0)
-      continue;
-    ChafaCanvas* canvas = NewCanvas(layout_.Width(), rows);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, frame_.data() + begin, w, rows * ch,
-                                 static_cast<gint>(row_bytes));
-    GString* text = chafa_canvas_print(canvas, term_info_);
-    if (mode_ == PictureMode::kKitty) {
-      // The strip's earlier image goes, so that images do not pile up in the terminal.
-      out += "\x1b_Ga=d,d=p,x=" + std::to_string(layout_.Left() + 1) +
-             ",y=" + std::to_string(layout_.Top() + top + 1) + "\x1b\\";
+  const int w = layout_.Width(), h = layout_.Height();
+  const int cw = layout_.CellWidth(), ch = layout_.CellHeight();
+  const bool kitty = mode_ == PictureMode::kKitty;
+  const std::size_t cells = static_cast<std::size_t>(w * h);
+  if (kitty && (sent_frame_.empty() || owner_.size() != cells)) {
+    // The terminal lost its placements; the images' data goes too.
+    std::uint32_t last = 0;
+    for (std::uint32_t id : owner_)
+      if (id != 0 && id != last) AppendKittyDelete(out, last = id);
+    owner_.assign(cells, 0);
+  }
+  // Strips of cell rows, in sixel mode of a height that is a multiple of a sixel band (6
+  // pixels), so that a strip written again never paints into the one below. In each strip,
+  // every run of cells that changed becomes one image. A kitty image written again takes the
+  // whole run of each image it replaces, which is deleted, so that the images never overlap and
+  // never pile up in the terminal.
+  const int band = mode_ == PictureMode::kSixel ? 6 / std::gcd(ch, 6) : 1;
+  std::vector<bool> marked(static_cast<std::size_t>(w));
+  for (int top = 0; top < h; top += band) {
+    const int rows = std::min(band, h - top);
+    bool any = false;
+    for (int x = 0; x < w; ++x) {
+      bool changed = false;
+      for (int y = top; y < top + rows && !changed; ++y) changed = CellChanged(x, y);
+      marked[static_cast<std::size_t>(x)] = changed;
+      any |= changed;
     }
-    MoveTo(out, layout_.Left(), layout_.Top() + top);
-    out.append(text->str, text->len);
-    g_string_free(text, TRUE);
-    chafa_canvas_unref(canvas);
+    if (!any) continue;
+    // Runs a few unchanged cells apart go as one: an image costs more than flat cells do.
+    for (int x = 0, last = -1; x < w; ++x) {
+      if (!marked[static_cast<std::size_t>(x)]) continue;
+      if (last >= 0 && x - last - 1 <= kMergedGap)
+        std::fill(marked.begin() + last + 1, marked.begin() + x, true);
+      last = x;
+    }
+    std::uint32_t* owners = kitty ? owner_.data() + static_cast<std::size_t>(top * w) : nullptr;
+    if (kitty) {
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t id = owners[x];
+        if (id == 0 || !marked[static_cast<std::size_t>(x)]) continue;
+        for (int a = x; a >= 0 && owners[a] == id; --a) marked[static_cast<std::size_t>(a)] = true;
+        for (int b = x; b < w && owners[b] == id; ++b) marked[static_cast<std::size_t>(b)] = true;
+      }
+    }
+    for (int x = 0; x < w;) {
+      if (!marked[static_cast<std::size_t>(x)]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < w && marked[static_cast<std::size_t>(end)]) ++end;
+      const std::uint8_t* region = frame_.data() +
+                                   static_cast<std::size_t>(top * ch) * frame_stride_ +
+                                   static_cast<std::size_t>(x * cw) * 3;
+      const int columns = end - x;
+      MoveTo(out, layout_.Left() + x, layout_.Top() + top);
+      if (mode_ == PictureMode::kSixel) {
+        if (!AppendSixel(out, region, columns * cw, rows * ch, frame_stride_))
+          AppendChafa(out, region, columns, rows);
+      } else {
+        const std::string png = EncodePng(region, columns * cw, rows * ch, frame_stride_);
+        if (kitty) {
+          for (int a = x; a < end; ++a)
+            if (owners[a] != 0 && (a == x || owners[a] != owners[a - 1]))
+              AppendKittyDelete(out, owners[a]);
+          if (++next_id_ == 0) next_id_ = 1;
+          std::fill(owners + x, owners + end, next_id_);
+          AppendKittyPng(out, png, next_id_, columns, rows);
+        } else {
+          AppendItermPng(out, png, columns, rows);
+        }
+      }
+      x = end;
+    }
   }
   sent_frame_ = frame_;
+}
+
+void TerminalPicture::AppendChafa(std::string& out, const std::uint8_t* region, int columns,
+                                  int rows) const {
+  ChafaCanvas* canvas = NewCanvas(columns, rows);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, region, columns * layout_.CellWidth(),
+                               rows * layout_.CellHeight(), static_cast<gint>(frame_stride_));
+  GString* text = chafa_canvas_print(canvas, term_info_);
+  out.append(text->str, text->len);
+  g_string_free(text, TRUE);
+  chafa_canvas_unref(canvas);
+}
+
+bool TerminalPicture::CellChanged(int column, int row) const {
+  if (sent_frame_.empty()) return true;
+  const std::size_t cw = static_cast<std::size_t>(layout_.CellWidth());
+  const std::size_t ch = static_cast<std::size_t>(layout_.CellHeight());
+  std::size_t at = static_cast<std::size_t>(row) * ch * frame_stride_ +
+                   static_cast<std::size_t>(column) * cw * 3;
+  for (std::size_t y = 0; y < ch; ++y, at += frame_stride_)
+    if (std::memcmp(frame_.data() + at, sent_frame_.data() + at, cw * 3) != 0) return true;
+  return false;
 }
 
 }  // namespace pentoro

@@ -1,9 +1,10 @@
 // The emulated screen as terminal output: in symbol mode the adapter's text grid as the
 // terminal's own cells (TerminalGrid); by libchafa, a 4:3 picture of Unicode block and sextant
-// symbols (or ASCII characters where the locale is not UTF-8), or real pixels by sixel, the
+// symbols (or ASCII characters where the locale is not UTF-8); or real pixels by sixel, the
 // kitty graphics protocol or the iTerm2 protocol. The symbol modes take true colour, 256 or 16
 // colours. Only what changed since the last update is written again: single cells in the
-// symbol modes, horizontal strips of the picture in the pixel modes.
+// symbol modes, runs of cells in the pixel modes (sixel images in the picture's own colours,
+// PNG files for kitty and iTerm2).
 #pragma once
 
 #include <cstdint>
@@ -65,7 +66,11 @@ class TerminalPicture {
   };
   void Present(std::string& out);
   void UpdateSymbols(std::string& out);
+  // Images of the runs of cells that changed: sixel, or PNG files for kitty and iTerm2.
   void UpdatePixels(std::string& out);
+  // A region of frame_, columns x rows cells, as libchafa writes it in the mode's protocol.
+  void AppendChafa(std::string& out, const std::uint8_t* region, int columns, int rows) const;
+  bool CellChanged(int column, int row) const;
   // The shown page scaled by nearest neighbour to w x h pixels, into frame_.
   void ScaleFrame(int w, int h);
   void Colour(std::string& out, bool foreground, std::int32_t colour) const;
@@ -83,8 +88,11 @@ class TerminalPicture {
   int frame_w_ = 0;
   int frame_h_ = 0;
   std::vector<std::uint8_t> frame_;  // RGB8 for chafa: the page (symbols) or scaled (pixels)
+  std::size_t frame_stride_ = 0;     // bytes from one row of frame_ to the next
   std::vector<std::uint8_t> sent_frame_;
   std::vector<Cell> sent_;
+  std::vector<std::uint32_t> owner_;  // kitty: the image shown in each cell, 0 for none
+  std::uint32_t next_id_ = 0;         // kitty: the last image id given
 };
 
 }  // namespace pentoro
