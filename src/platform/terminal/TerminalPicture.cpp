@@ -20,24 +20,6 @@ const char* const kSixelEnv[] = {"TERM=mlterm", nullptr};
 const char* const kKittyEnv[] = {"TERM=xterm-kitty", nullptr};
 const char* const kItermEnv[] = {"TERM_PROGRAM=iTerm.app", "TERM=xterm-256color", nullptr};
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The most unchanged cells between two changed ones that the pixel modes send along with them.
 constexpr int kMergedGap = 8;
 
