@@ -12,6 +12,7 @@
 #include "platform/terminal/TerminalGrid.h"
 #include "platform/terminal/TerminalLayout.h"
 #include "support/ScratchDir.h"
+#include "support/Utf8.h"
 
 namespace {
 
@@ -24,17 +25,7 @@ using pentoro::TerminalSize;
 std::vector<std::vector<std::string>> Characters(const std::string& text) {
   std::vector<std::vector<std::string>> lines;
   std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> row;
-    for (std::size_t i = 0; i < line.size();) {
-      const auto c = static_cast<unsigned char>(line[i]);
-      const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      row.push_back(line.substr(i, n));
-      i += n;
-    }
-    lines.push_back(row);
-  }
+  for (std::string line; std::getline(in, line);) lines.push_back(testing_support::Utf8Cells(line));
   return lines;
 }
 
