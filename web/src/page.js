@@ -248,7 +248,8 @@
         audio.resume().catch(() => {});
       return audio.currentTime;
     },
-    playAudio: (samples, at) => {
+    // `late`: the page was held up past the rendered lead, so this block leaves a gap.
+    playAudio: (samples, at, late) => {
       const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
       buffer.copyToChannel(samples, 0);
       const source = audio.createBufferSource();
@@ -259,7 +260,7 @@
       suspendWhenQuiet();
       let peak = 0;
       for (let i = 0; i < samples.length; ++i) peak = Math.max(peak, Math.abs(samples[i]));
-      audioLog.push({at, count: samples.length, rate: audio.sampleRate, peak,
+      audioLog.push({at, count: samples.length, rate: audio.sampleRate, peak, late,
                      samples: pentoro.captureAudio ? Array.from(samples) : null});
       if (audioLog.length > 1000) audioLog.shift();
     },

@@ -50,8 +50,8 @@ EM_ASYNC_JS(void, js_wait, (double ms), { await Module.page.wait(ms); });
 
 EM_JS(int, js_audio_rate, (), { return Module.page.audioRate(); });
 EM_JS(double, js_audio_time, (), { return Module.page.audioTime(); });
-EM_JS(void, js_play_audio, (const float* samples, int count, double at), {
-  Module.page.playAudio(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), at);
+EM_JS(void, js_play_audio, (const float* samples, int count, double at, int late), {
+  Module.page.playAudio(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), at, late !== 0);
 });
 
 EM_JS(void, js_game_ended, (), { Module.page.gameEnded(); });
@@ -142,7 +142,9 @@ void Wait(double ms) { js_wait(ms); }
 
 int AudioRate() { return js_audio_rate(); }
 double AudioTime() { return js_audio_time(); }
-void PlayAudio(const float* samples, int count, double at) { js_play_audio(samples, count, at); }
+void PlayAudio(const float* samples, int count, double at, bool late) {
+  js_play_audio(samples, count, at, late ? 1 : 0);
+}
 
 void GameEnded() { js_game_ended(); }
 

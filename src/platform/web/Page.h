@@ -43,10 +43,11 @@ void Present(const std::uint8_t* rgba, int w, int h, int sx, int sy, int x, int 
 void Wait(double ms);
 
 // Web Audio: the output's sample rate, or 0 before the page may play sound (no user gesture
-// yet); the output's clock in seconds; `count` samples to play from audio time `at`.
+// yet); the output's clock in seconds; `count` samples to play from audio time `at`, `late`
+// when the page was held up past the stream's lead, so that a gap comes before the block.
 int AudioRate();
 double AudioTime();
-void PlayAudio(const float* samples, int count, double at);
+void PlayAudio(const float* samples, int count, double at, bool late);
 
 // The game has ended: the page says so.
 void GameEnded();

@@ -37,7 +37,8 @@ void WebSpeaker::Feed() {
   const double now = page::AudioTime();
   const double rate = synth_->SampleRate();
   double position = static_cast<double>(synth_->Position());
-  if (TimeOf(position) < now) {
+  const bool late = TimeOf(position) < now;
+  if (late) {
     // The page was held up for longer than the stream is rendered ahead: go on from now.
     anchor_sample_ = position;
     anchor_time_ = now + kAheadSeconds;
@@ -46,7 +47,7 @@ void WebSpeaker::Feed() {
   if (due < kMinBlockSeconds * rate) return;
   block_.resize(static_cast<std::size_t>(due));
   synth_->Render(block_.data(), block_.size());
-  page::PlayAudio(block_.data(), static_cast<int>(block_.size()), TimeOf(position));
+  page::PlayAudio(block_.data(), static_cast<int>(block_.size()), TimeOf(position), late);
 }
 
 }  // namespace pentoro
