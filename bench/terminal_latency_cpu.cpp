@@ -1,4 +1,5 @@
-// The terminal front end on a pseudo-terminal in symbol mode: the time from a key press
+// The terminal front end on a pseudo-terminal in the two symbol modes (the text grid and the
+// sextant picture): the time from a key press
 // written to the terminal to the picture that answers it read back whole (a letter of the name
 // typed, then erased, twenty times), at 80x25 and 160x50 cells, on an idle machine and on one
 // with a busy process on every processor (the goals: under 5 ms at 80x25, under 10 ms at
@@ -81,8 +82,9 @@ class Load {
   std::vector<pid_t> pids_;
 };
 
-bool Latency(const std::string& binary, const fs::path& dir, int columns, int rows, bool loaded) {
-  ptytest::PtyGame game({binary, "--terminal=symbols", "--seed", "1"},
+bool Latency(const std::string& binary, const fs::path& dir, const std::string& mode, int columns,
+             int rows, bool loaded) {
+  ptytest::PtyGame game({binary, "--terminal=" + mode, "--seed", "1"},
                         {"TERM=xterm-256color", "COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"},
                         dir.string(), columns, rows);
   game.ReadUntilQuiet(0.5, 10);
@@ -104,7 +106,7 @@ bool Latency(const std::string& binary, const fs::path& dir, int columns, int ro
     whole_ms.push_back(std::chrono::duration<double, std::milli>(whole - sent).count());
   }
   const std::string where =
-      std::to_string(columns) + "x" + std::to_string(rows) +
+      mode + ", " + std::to_string(columns) + "x" + std::to_string(rows) +
       (load ? ", " + std::to_string(load->Size()) + " busy processes" : std::string(", idle"));
   if (first_ms.empty()) {
     std::printf("terminal latency (%s): the game did not answer\n", where.c_str());
@@ -128,9 +130,10 @@ int main(int argc, char** argv) {
   if (!mkdtemp(pattern)) return 1;
   const fs::path dir = pattern;
   bool answered = true;
-  for (const bool loaded : {false, true})
-    for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{160, 50}})
-      answered = Latency(binary, dir, columns, rows, loaded) && answered;
+  for (const char* mode : {"symbols", "sextants"})
+    for (const bool loaded : {false, true})
+      for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{160, 50}})
+        answered = Latency(binary, dir, mode, columns, rows, loaded) && answered;
   if (!answered) return 1;
   // Without a sound device, and with SDL's dummy device (its thread pulls silence all along).
   for (const char* driver : {"none", "dummy"}) {
