@@ -10,6 +10,7 @@
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "support/ScratchDir.h"
 
 using namespace pentoro;
 
@@ -62,9 +63,8 @@ int main() {
     return 1;
   }
   // Every game ends on the list screen and writes its high-score file: keep it out of the way.
-  const auto dir = std::filesystem::temp_directory_path() / "pentoro-bench-games";
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  const testing_support::ScratchDir dir("pentoro-bench-games");
+  std::filesystem::current_path(dir.Path());
   std::printf("headless 13-round one-player games: %.1f games/s\n",
               GamesPerSecond(*fonts, Parse(GameScript()), 200));
   // Four steps of the speed key from Normal reach Fastest (no pauses).
