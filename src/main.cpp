@@ -59,7 +59,8 @@ const char* kUsage =
     "                        may not write files (<shot>, <text>, <state>)\n"
     "  --help, --version\n"
     "exit status: 0 normal end, 1 unsupported adapter (or no window or font ROM), 2 bad\n"
-    "flags or script, 3 headless time limit, 4 an output file could not be written whole\n";
+    "flags or script, 3 headless time limit, 4 an output file could not be written whole,\n"
+    "5 the replay of --analyse diverged from the recording\n";
 
 struct Options {
   bool headless = false;
