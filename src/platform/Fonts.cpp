@@ -105,10 +105,23 @@ std::optional<Fonts> Fonts::FromTables(const std::uint8_t* table8x8, const std::
   const std::uint64_t sum8 = Checksum(fonts.table8x8_.data(), fonts.table8x8_.size());
   const std::uint64_t sum14 = Checksum(fonts.table8x14_.data(), fonts.table8x14_.size());
   for (const KnownTables& known : kKnownTables) {
-    if (known.font8x8 == sum8 && known.font8x14 == sum14) return fonts;
+    if (known.font8x8 != sum8 || known.font8x14 != sum14) continue;
+    for (int code = 0; code < 256; ++code) {
+      const auto c = static_cast<std::uint8_t>(code);
+      fonts.codes_by_rows_[std::string(reinterpret_cast<const char*>(fonts.Glyph8x8(c)), 8)]
+          .push_back(c);
+      fonts.codes_by_rows_[std::string(reinterpret_cast<const char*>(fonts.Glyph8x14(c)), 14)]
+          .push_back(c);
+    }
+    return fonts;
   }
   error = source + " does not hold the expected character tables" + kInstallHint;
   return std::nullopt;
+}
+
+const std::vector<std::uint8_t>* Fonts::CodesDrawnAs(const std::string& rows) const {
+  const auto it = codes_by_rows_.find(rows);
+  return it == codes_by_rows_.end() ? nullptr : &it->second;
 }
 
 }  // namespace pentoro
