@@ -301,7 +301,10 @@
     },
     gameEnded: () => {
       pentoro.ended = true;
-      showMessage('The game has ended. Reload the page to play again.');
+      showMessage('The game has ended.');
+      const again = document.getElementById('play-again');
+      again.hidden = false;
+      again.addEventListener('click', () => window.location.reload(), {once: true});
     },
   };
 
