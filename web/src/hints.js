@@ -87,14 +87,16 @@ window.pentoroHints = (() => {
   }
 
   async function start() {
-    const stored = storedTable();
+    const stored = await storedTable();
+    // With nothing stored the worker starts at once, beside the page's own copy of the module.
+    const solved = stored instanceof Uint8Array ? null : solveInWorker();
     await loadScript('advisor.js');
     advisor = await createAdvisor();
-    if (load(await stored)) {
+    if (!solved && load(stored)) {
       info.source = 'storage';
       return;
     }
-    const bytes = await solveInWorker();
+    const bytes = await (solved || solveInWorker());
     // Stored before it is loaded: load() hands the bytes to the module's file system.
     const saved = storeTable(bytes.slice());
     if (!load(bytes)) throw new Error('the solved table does not load');
