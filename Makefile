@@ -98,10 +98,11 @@ test-web: web
 	cd web/test && node --test --test-reporter=spec *.test.js
 	@echo "test-web: all passed"
 
-# Size of the module and load time of the page (bench/web).
+# Size of the module and load time of the page, and the hints' figures on one core (bench/web).
 bench-web: web
 	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
 	node bench/web/page_bench.js
+	$(if $(shell command -v taskset),taskset -c 0) node bench/web/hint_bench.js
 
 # Fuzzing (clang++ and libFuzzer): every fuzz target for FUZZ_SECONDS, see fuzz/run.
 FUZZ_SECONDS ?= 30

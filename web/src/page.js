@@ -7,6 +7,7 @@
 (() => {
   const canvas = document.getElementById('screen');
   const messageBox = document.getElementById('message');
+  const hintLine = document.getElementById('hint');
   const fullScreenButton = document.getElementById('full-screen');
   const view = canvas.getContext('2d', {alpha: false});
 
@@ -296,6 +297,14 @@
                      samples: pentoro.captureAudio ? Array.from(samples) : null});
       if (audioLog.length > 1000) audioLog.shift();
     },
+    // The advisor's hints (F12): the line under the picture, which makes room for it.
+    showHint: (text) => {
+      hintLine.textContent = text;
+      hintLine.hidden = text === '';
+      document.body.classList.toggle('hinting', text !== '');
+    },
+    advisorState: () => window.pentoroHints.state(),
+    advisorHint: (dump) => window.pentoroHints.hint(dump),
     storageSaved: () => {
       ++pentoro.saves;
     },
