@@ -170,6 +170,7 @@ double WindowBackend::Seconds() {
 }
 
 void WindowBackend::Pump(Console& pc, PollKind kind) {
+  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
   // The game polls in tight loops; asking the X server more than once a millisecond only
   // costs system calls.
   if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
@@ -341,11 +342,10 @@ void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
       pointer_y_ = event.button.y;
       const int bit = ButtonBit(event.button.button);
       if (event.type == SDL_MOUSEBUTTONDOWN) {
-        buttons_ |= bit;
-        latched_buttons_ |= bit;
+        buttons_.Press(bit, Seconds());
         input_pending_ = true;
       } else {
-        buttons_ &= ~bit;
+        buttons_.Release(bit);
       }
       break;
     }
@@ -421,8 +421,7 @@ void WindowBackend::ReportPointer(Console& pc, bool pointer_read) {
   // Window units to output pixels (they differ on HiDPI displays).
   const ModePoint at = box.ToMode(pointer_x_ * static_cast<double>(out_w) / window_w,
                                   pointer_y_ * static_cast<double>(out_h) / window_h);
-  pc.SetPointer(at.x, at.y, buttons_ | latched_buttons_);
-  if (pointer_read) latched_buttons_ = 0;
+  pc.SetPointer(at.x, at.y, pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds()));
 }
 
 void WindowBackend::PresentIfChanged(Console& pc) {
