@@ -45,9 +45,7 @@ class ButtonLatch {
     return buttons;
   }
   // What a read would see now, leaving the latch as it is.
-  int Peek(double now) const {
-    return held_ | (now - latched_at_ <= kKeptSeconds ? latched_ : 0);
-  }
+  int Peek(double now) const { return held_ | (now - latched_at_ <= kKeptSeconds ? latched_ : 0); }
 
  private:
   int held_ = 0;

@@ -87,6 +87,8 @@ class WindowBackend final : public Backend {
   // handles that event.
   void SleepUntil(Console& pc, double t);
   void ToggleFullScreen();
+  // Grabs the keyboard in full screen and lets it go in a window.
+  void GrabKeyboardInFullScreen();
   void ToggleHints();
   // While hints are on, asks the hint source (at most every kHintPollSeconds) and puts a new
   // hint into the title.
