@@ -78,16 +78,34 @@ TEST_F(WindowDesktopTest, AltTabInAWindowReachesTheWindowManager) {
   Child logo(other);
   std::string logo_window;
   ASSERT_TRUE(WaitFor([&] { return !(logo_window = x_->FindWindow("xlogo")).empty(); }, 15));
-  StartGame();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(Activate(window_));
-  // The window manager switches to the other window; a grab in the game would have kept the
-  // keys from it.
-  ASSERT_TRUE(x_->Run("xdotool key alt+Tab").first);
-  EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == logo_window; }, 5, 0.1))
-      << "the active window is still " << ActiveWindow() << ", the game's is " << window_;
-  EXPECT_TRUE(game_->Running());
-  EXPECT_EQ(game_->Stop(), 0);
+  // A window from the start, and one that was in full screen (where the game has the
+  // keyboard) until F11.
+  for (const bool was_full_screen : {false, true}) {
+    SCOPED_TRACE(was_full_screen ? "out of full screen" : "a window from the start");
+    if (was_full_screen) KeepFullScreen();
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Activate(window_));
+    if (was_full_screen) {
+      Keys("key F11");
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            const std::optional<Image> shot = Screenshot(*x_, window_, dir_ / "window.xwd");
+            return shot && shot->width < 1280;
+          },
+          10, 0.2))
+          << "still in full screen";
+      ASSERT_TRUE(Activate(window_));
+    }
+    // The window manager switches to the other window; a grab in the game would keep the
+    // keys from it.
+    ASSERT_TRUE(x_->Run("xdotool key alt+Tab").first);
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == logo_window; }, 5, 0.1))
+        << "the active window is still " << ActiveWindow() << ", the game's is " << window_;
+    EXPECT_TRUE(game_->Running());
+    EXPECT_EQ(game_->Stop(), 0);
+    game_.reset();
+  }
 }
 
 TEST_F(WindowDesktopTest, AltF4EndsTheGameInAWindowAndInFullScreen) {
