@@ -221,7 +221,8 @@
     },
     readPointer: (clearPressed) => {
       if (!pointer.known) return null;
-      const state = {x: pointer.x, y: pointer.y, buttons: pointer.held | pointer.pressed};
+      const state = {x: pointer.x, y: pointer.y, buttons: pointer.held | pointer.pressed,
+                     held: pointer.held, pressed: pointer.pressed};
       if (clearPressed) pointer.pressed = 0;
       return state;
     },

@@ -143,6 +143,7 @@ void TerminalBackend::CheckEnd() {
 
 void TerminalBackend::Pump(Console& pc, PollKind kind) {
   if (!started_) Start(pc);
+  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
   CheckEnd();
   TakeInput(pc);
   CheckSize();
@@ -249,12 +250,11 @@ void TerminalBackend::HandleEvent(Console* pc, const TerminalInputEvent& event) 
       pointer_row_ = event.row;
       const int bit = event.button;
       if (event.action == TerminalInputEvent::Action::kPress && bit) {
-        buttons_ |= bit;
-        latched_buttons_ |= bit;
+        buttons_.Press(bit, Seconds());
         input_pending_ = true;
       } else if (event.action == TerminalInputEvent::Action::kRelease) {
         // Some terminals say which button was released, some do not.
-        buttons_ &= bit ? ~bit : 0;
+        buttons_.Release(bit ? bit : ~0);
       }
       return;
     }
@@ -286,8 +286,7 @@ void TerminalBackend::ReportPointer(Console& pc, bool pointer_read) {
   const Framebuffer& fb = pc.Display();
   int x = 0, y = 0;
   layout_.CellToMode(pointer_column_, pointer_row_, fb.Width(), fb.Height(), x, y);
-  pc.SetPointer(x, y, buttons_ | latched_buttons_);
-  if (pointer_read) latched_buttons_ = 0;
+  pc.SetPointer(x, y, pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds()));
 }
 
 TerminalSize TerminalBackend::CurrentSize() const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/ButtonLatch.h"
 #include "platform/FramePacer.h"
 #include "platform/HintFeed.h"
 #include "platform/Keys.h"
@@ -92,13 +93,12 @@ class TerminalBackend final : public Backend {
   // Presentation: writing faster than 60 frames a second buys nothing on any terminal.
   FramePacer frames_{1.0 / 60.0};
 
-  // Mouse, in cells (0-based); buttons pressed since the last pointer read are reported to it
-  // even if already released.
+  // Mouse, in cells (0-based); a quick click between two pointer reads is kept for the next
+  // one (see ButtonLatch.h).
   bool pointer_known_ = false;
   int pointer_column_ = 0;
   int pointer_row_ = 0;
-  int buttons_ = 0;
-  int latched_buttons_ = 0;
+  ButtonLatch buttons_;
 
   // Detection: the device attributes' answer.
   bool attributes_answered_ = false;

@@ -31,6 +31,8 @@ EM_JS(int, js_read_pointer, (double* out, int clear_pressed), {
   HEAPF64[out >> 3] = p.x;
   HEAPF64[(out >> 3) + 1] = p.y;
   HEAPF64[(out >> 3) + 2] = p.buttons;
+  HEAPF64[(out >> 3) + 3] = p.held;
+  HEAPF64[(out >> 3) + 4] = p.pressed;
   return 1;
 });
 
@@ -125,12 +127,14 @@ bool TakeInputNotice() { return js_take_input_notice() != 0; }
 bool TakeResized() { return js_take_resized() != 0; }
 
 Pointer ReadPointer(bool clear_pressed) {
-  double values[3] = {};
+  double values[5] = {};
   Pointer p;
   p.known = js_read_pointer(values, clear_pressed ? 1 : 0) != 0;
   p.x = values[0];
   p.y = values[1];
   p.buttons = static_cast<int>(values[2]);
+  p.held = static_cast<int>(values[3]);
+  p.pressed = static_cast<int>(values[4]);
   return p;
 }
 

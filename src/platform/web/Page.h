@@ -26,8 +26,10 @@ struct Pointer {
   double x = 0;        // in canvas pixels
   double y = 0;
   int buttons = 0;  // bit 0 left, bit 1 right: held now or pressed since the last clear
+  int held = 0;     // held now
+  int pressed = 0;  // pressed since the last clear, whether released since or not
 };
-// `clear_pressed`: forget the presses that were already released (the game has read them).
+// `clear_pressed`: forget the presses since the last clear (they have been taken).
 Pointer ReadPointer(bool clear_pressed);
 void SetPointerVisible(bool visible);
 

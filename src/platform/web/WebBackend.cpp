@@ -44,6 +44,7 @@ double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
 
 void WebBackend::Pump(Console& pc, PollKind kind) {
   current_ = &pc;
+  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
   if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
   PresentIfChanged(pc);
@@ -131,7 +132,11 @@ void WebBackend::TakeEvents(Console& pc) {
 }
 
 void WebBackend::ReportPointer(Console& pc, bool pointer_read) {
-  const page::Pointer pointer = page::ReadPointer(pointer_read);
+  // The page keeps the presses since the last call; the latch decides which read sees them.
+  const page::Pointer pointer = page::ReadPointer(true);
+  buttons_.Press(pointer.pressed, Seconds());
+  buttons_.SetHeld(pointer.held);
+  const int buttons = pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds());
   if (!pointer.known) return;
   int out_w = 0;
   int out_h = 0;
@@ -140,7 +145,7 @@ void WebBackend::ReportPointer(Console& pc, bool pointer_read) {
   const Framebuffer& fb = pc.Display();
   const ModePoint at =
       Letterbox(out_w, out_h, fb.Width(), fb.Height()).ToMode(pointer.x, pointer.y);
-  pc.SetPointer(at.x, at.y, pointer.buttons);
+  pc.SetPointer(at.x, at.y, buttons);
 }
 
 void WebBackend::PresentIfChanged(Console& pc) {

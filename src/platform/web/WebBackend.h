@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/ButtonLatch.h"
 #include "platform/FramePacer.h"
 #include "platform/HintFeed.h"
 #include "platform/web/WebSpeaker.h"
@@ -58,6 +59,7 @@ class WebBackend final : public Backend {
   bool input_pending_ = false;
   // As in the window: presenting faster than 120 frames a second buys nothing on any display.
   FramePacer frames_{1.0 / 120.0};
+  ButtonLatch buttons_;  // a quick click between two pointer reads is kept for the next one
   std::vector<std::uint32_t> rgb_;
   std::vector<std::uint8_t> rgba_;
   WebSpeaker speaker_;
