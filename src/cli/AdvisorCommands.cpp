@@ -12,6 +12,7 @@
 
 #include "advisor/TableCache.h"
 #include "cli/Analyse.h"
+#include "cli/Coach.h"
 #include "cli/CommandLine.h"
 #include "platform/HintFeed.h"
 
@@ -50,10 +51,11 @@ T MemberValue(double v, const char* key) {
   return static_cast<T>(v);
 }
 
-// The members of a state dump that the advisor reads, copied into a game state.
-bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
+}  // namespace
+
+bool StateFromDump(const std::string& dump, GameState& s, std::string& why) {
   try {
-    const nlohmann::json j = nlohmann::json::parse(text);
+    const nlohmann::json j = nlohmann::json::parse(dump);
     auto number = [&](const char* key) {
       return MemberValue<single>(j.at(key).get<double>(), key);
     };
@@ -87,6 +89,7 @@ bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
     s.RollCount = number("RollCount");
     s.UndoStage = number("UndoStage");
     s.RollAllFlag = number("RollAllFlag");
+    s.BannerUp = number("BannerUp");
     s.WaitingNext = number("WaitingNext");
     s.CodeKey = j.at("CodeKey").get<std::string>();
     return true;
@@ -95,6 +98,8 @@ bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
     return false;
   }
 }
+
+namespace {
 
 // The card row a score code names, or 0.
 int CodeRow(const std::string& key) {
@@ -142,6 +147,7 @@ int AdviseCommand(const AdvisorFlags& f) {
       j["kind"] = KindName(o.kind);
       j["action"] = o.action;
       if (o.kind == Option::Kind::kRoll) j["throw"] = o.throw_dice;
+      if (o.all_marked) j["all_marked"] = true;
       if (o.kind == Option::Kind::kScore) j["box"] = std::string(1, BoxCode(o.box));
       j["value"] = Rounded(o.value);
       out["options"].push_back(j);
@@ -162,6 +168,10 @@ int AdviseCommand(const AdvisorFlags& f) {
               player.c_str(), where.c_str(), turn->points);
   for (std::size_t i = 0; i < options.size() && i < 5; ++i)
     std::printf("  %s: %.2f\n", options[i].action.c_str(), options[i].value);
+  if (s.WaitingNext == 1) {
+    const std::string verdict = WrittenVerdict(options, s);
+    if (!verdict.empty()) std::printf("%s\n", verdict.c_str());
+  }
   return 0;
 }
 
@@ -290,7 +300,21 @@ std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
   }
   for (std::size_t i = 1; i <= 5; ++i)
     view.dice[i] = s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i];
+  // During the five-alike banner the roll's bonus is as good as on the card: the banner's
+  // end writes it, whatever the player does meanwhile.
+  if (s.BannerUp == 1 && s.TurnCard[12] == " 50") {
+    int bonus = 0;
+    for (const char c : view.rows[14])
+      if (c >= '0' && c <= '9' && bonus < 100000) bonus = bonus * 10 + (c - '0');
+    view.rows[14] = " " + std::to_string(bonus + 100);
+  }
   view.roll_count = Count(s.RollCount);
+  if (view.roll_count < 0 && s.RollCount > -1e6f && s.RollCount < 1e6f) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.9g", static_cast<double>(s.RollCount));
+    why = std::string("RollCount is ") + shown + ", not a whole number of rolls";
+    return std::nullopt;
+  }
   if (s.RollCount > 1 && s.UndoStage == 0 && s.RollAllFlag == 1) {
     std::array<int, 6> back{};
     for (std::size_t i = 1; i <= 5; ++i) back[i] = s.UndoDice[i];
@@ -305,9 +329,11 @@ std::string HintText(const ValueTable& table, const GameState& s) {
   if (!turn) return {};
   const std::vector<Option> options = Advise(table, *turn);
   if (options.empty()) return {};
+  // While the game waits for Next the score just written can still be taken back.
+  if (s.WaitingNext == 1) return WrittenVerdict(options, s);
   char value[32];
   std::snprintf(value, sizeof value, "%.2f", options.front().value);
-  return options.front().action + ": " + value;
+  return HintWords(options, s) + ": " + value;
 }
 
 std::function<std::string()> HintSource(const Game& game) {
@@ -318,25 +344,33 @@ std::function<std::string()> HintSource(const Game& game) {
   };
   auto hints = std::make_shared<Hints>();
   return [hints, &game]() -> std::string {
-    if (!hints->table) {
-      if (!hints->loading.valid())
+    if (!hints->table && !hints->loading.valid()) {
+      // A table in the cache loads in a millisecond: the first hint comes at once. Only a
+      // table to be solved is left to the background.
+      std::string why;
+      hints->table = LoadTable(DefaultCachePath(Rules::kGame), Rules::kGame, why);
+      if (!hints->table)
         hints->loading = std::async(std::launch::async, [] { return LoadOrSolve(Rules::kGame); });
+    }
+    if (!hints->table) {
       if (hints->loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return kHintSolving;
       hints->table = hints->loading.get();
     }
     const GameState& s = game.State();
     const auto player = static_cast<std::size_t>(s.CurrentPlayer);
-    if (s.PcPlaying == 1 || s.WaitingNext == 1 || player < 1 || player >= s.ScoreCard.size() ||
+    if (s.PcPlaying == 1 || player < 1 || player >= s.ScoreCard.size() ||
         s.ScoreCard[player][0] == PcName)
       return "";
     // The hint changes only with what the decision depends on.
     std::string key = std::to_string(player) + "|" + std::to_string(s.RollCount) + "|" +
-                      std::to_string(s.UndoStage) + "|" + std::to_string(s.RollAllFlag) + "|";
+                      std::to_string(s.UndoStage) + "|" + std::to_string(s.RollAllFlag) + "|" +
+                      std::to_string(s.WaitingNext) + "|" + s.CodeKey + "|" +
+                      std::to_string(s.BannerUp) + "|";
     for (std::size_t r = 1; r <= 14; ++r) key += s.TurnCard[r] + "|";
     for (std::size_t i = 1; i <= 5; ++i)
       key += std::to_string(s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i]) +
-             std::to_string(s.UndoDice[i]);
+             std::to_string(s.UndoDice[i]) + std::to_string(s.DiscardMark[i]);
     if (key != hints->key) {
       hints->key = key;
       hints->text = HintText(*hints->table, s);

@@ -36,6 +36,10 @@ const char* AdvisorUsage();
 // Runs --optimum, --advise or --analyse and returns the exit status.
 int RunAdvisorCommand(const AdvisorFlags& flags);
 
+// The members of a --dump-state file that the advisor reads, copied into `s`; false with the
+// reason when the text is no such dump.
+bool StateFromDump(const std::string& dump, GameState& s, std::string& why);
+
 // The advisor's view of the game state at a decision point of the current player's turn, or
 // nothing (with the reason) when no decision is at hand. While the game waits for Next the
 // score just written is taken back, as Undo would, so the score decision is judged again; so
