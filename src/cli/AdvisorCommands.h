@@ -51,12 +51,14 @@ std::optional<advisor::TurnPosition> TurnFromState(const GameState& s, std::stri
 std::function<TurnMove(const GameState&)> OptimalPcMoves(
     std::shared_ptr<const advisor::ValueTable> table);
 
-// The best option and its value in a few words, for a hint line ("" without a decision).
+// The best option and its value in a few words, for a hint line; while the game waits for
+// Next, what the score just written costs ("" without a decision).
 std::string HintText(const advisor::ValueTable& table, const GameState& s);
 
-// The hints of a front end (F12): the best option at every decision of a human player, ""
-// elsewhere (the computer's turn, after a score, setup and the end of the game). The table is
-// loaded, or solved, in the background the first time a hint is asked for.
+// The hints of a front end (F12): HintText at every decision of a human player and while
+// the game waits for Next after one's score, "" elsewhere (the computer's turn, setup and the
+// end of the game). The first time a hint is asked for, the table is loaded from the cache,
+// or, where it is missing there, solved in the background.
 std::function<std::string()> HintSource(const Game& game);
 
 }  // namespace pentoro

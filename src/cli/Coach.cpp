@@ -43,7 +43,8 @@ std::string RollWords(const Option& o, const GameState& s) {
     std::array<int, 7> marked{}, best{};
     for (int die = 1; die <= 5; ++die) {
       const int face = faces[static_cast<std::size_t>(die - 1)];
-      if (s.DiscardMark[static_cast<std::size_t>(die)] == 1) ++marked[static_cast<std::size_t>(face)];
+      if (s.DiscardMark[static_cast<std::size_t>(die)] == 1)
+        ++marked[static_cast<std::size_t>(face)];
       if (Thrown(o, die)) ++best[static_cast<std::size_t>(face)];
     }
     if (marked == best) return "your marks are the best, roll";
@@ -100,10 +101,9 @@ std::string WrittenVerdict(const std::vector<Option>& options, const GameState& 
   const double loss = options.front().value - written->value;
   if (loss < kNoLoss) return score + " is the best";
   const Option& best = options.front();
-  const std::string better =
-      best.kind == Option::Kind::kScore
-          ? CardLabel(best.box) + " (" + std::to_string(best.points) + ")"
-          : HintWords(options, s);
+  const std::string better = best.kind == Option::Kind::kScore
+                                 ? CardLabel(best.box) + " (" + std::to_string(best.points) + ")"
+                                 : HintWords(options, s);
   return score + " costs " + Points(loss) + " points: best " + better;
 }
 

@@ -32,8 +32,8 @@ struct Command {
 };
 
 Command Binary(const std::string& dir, const std::string& args) {
-  const std::string command = "cd '" + dir + "' && '" PENTORO_BINARY "' " + args +
-                              " > cmd-out.txt 2> cmd-err.txt";
+  const std::string command =
+      "cd '" + dir + "' && '" PENTORO_BINARY "' " + args + " > cmd-out.txt 2> cmd-err.txt";
   const int raw = std::system(command.c_str());
   Command c;
   c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -81,7 +81,8 @@ std::unique_ptr<pentoro::advisor::ValueTable> Coach::table_;
 // Pentoro with no way back: the analysis values it as what it is, and --advise lists it apart
 // from the full re-roll, whose value counts the look it can take back.
 TEST_F(Coach, AllFiveMarkedAndRolledHasNoWayBack) {
-  const std::string to_five_alike = kOnePlayer + "<dice 1 2 4 5 5>RSCN<dice 1 3 4 6 6>R<dice 2 2 2 2 2>R<wait 6>";
+  const std::string to_five_alike =
+      kOnePlayer + "<dice 1 2 4 5 5>RSCN<dice 1 3 4 6 6>R<dice 2 2 2 2 2>R<wait 6>";
   const Result recorded = RunPentoro(
       to_five_alike + "<dice 1>1<dice 3>2<dice 4>3<dice 6>4<dice 6>5RS1N", {"--record", "x.rec"});
   ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
@@ -94,7 +95,7 @@ TEST_F(Coach, AllFiveMarkedAndRolledHasNoWayBack) {
   EXPECT_NE(line.find(": mark all five and roll ("), std::string::npos) << line;
   const auto lost = line.find(", lost ");
   ASSERT_NE(lost, std::string::npos) << line;
-  EXPECT_GT(std::stod(line.substr(lost + 7)), 70) << line;
+  EXPECT_NEAR(std::stod(line.substr(lost + 7)), 75.8, 0.05) << line;
   EXPECT_NE(line.find("; best score Pentoro (50) ("), std::string::npos) << line;
 
   const nlohmann::json j = nlohmann::json::parse(Advise(to_five_alike, "--json").out);
@@ -107,14 +108,16 @@ TEST_F(Coach, AllFiveMarkedAndRolledHasNoWayBack) {
   EXPECT_EQ((*marked)["all_marked"], true);
   EXPECT_GT((*full)["value"].get<double>() - (*marked)["value"].get<double>(), 70);
   // Where the way back is worth nothing (a roll no better than a new one) they are one option.
-  const nlohmann::json first = nlohmann::json::parse(Advise(kOnePlayer + "<dice 1 3 4 6 6>R", "--json").out);
+  const nlohmann::json first =
+      nlohmann::json::parse(Advise(kOnePlayer + "<dice 1 3 4 6 6>R", "--json").out);
   for (const auto& o : first["options"]) EXPECT_FALSE(o.contains("all_marked")) << o;
 }
 
 // Scoring five alike is worth what throwing all five with the way back is worth; scoring comes
 // first, in --advise, its JSON and the hint.
 TEST_F(Coach, EqualOptionsPreferScoring) {
-  const std::string keys = kOnePlayer + "<dice 1 2 4 5 5>RSCN<dice 1 3 4 6 6>R<dice 2 2 2 2 2>R<wait 6>";
+  const std::string keys =
+      kOnePlayer + "<dice 1 2 4 5 5>RSCN<dice 1 3 4 6 6>R<dice 2 2 2 2 2>R<wait 6>";
   const nlohmann::json j = nlohmann::json::parse(Advise(keys, "--json").out);
   ASSERT_GE(j["options"].size(), 2u);
   EXPECT_EQ(j["options"][0]["kind"], "score") << j.dump(1);
@@ -174,7 +177,8 @@ TEST_F(Coach, HintsInTheBoardsWords) {
 // During the five-alike banner the hint counts the roll's 100 already: it is the hint of the
 // moment after the banner.
 TEST_F(Coach, BannerHintCountsTheBonus) {
-  run_ = RunPentoro(kOnePlayer + "<dice 4 4 4 4 4>RSPN<dice 4 4 4 4 4>R<wait 1><state mid.json><wait 4>");
+  run_ = RunPentoro(kOnePlayer +
+                    "<dice 4 4 4 4 4>RSPN<dice 4 4 4 4 4>R<wait 1><state mid.json><wait 4>");
   ASSERT_EQ(run_.status, 0) << run_.stderr_text;
   const nlohmann::json mid = nlohmann::json::parse(scenario::ReadFile(run_.File("mid.json")));
   ASSERT_EQ(mid["BannerUp"], 1);
