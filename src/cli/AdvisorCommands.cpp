@@ -11,6 +11,7 @@
 
 #include "advisor/TableCache.h"
 #include "cli/Analyse.h"
+#include "cli/Coach.h"
 #include "cli/CommandLine.h"
 #include "cli/HintPoint.h"
 #include "platform/HintFeed.h"
@@ -76,6 +77,7 @@ int AdviseCommand(const AdvisorFlags& f) {
       j["kind"] = KindName(o.kind);
       j["action"] = o.action;
       if (o.kind == Option::Kind::kRoll) j["throw"] = o.throw_dice;
+      if (o.all_marked) j["all_marked"] = true;
       if (o.kind == Option::Kind::kScore) j["box"] = std::string(1, BoxCode(o.box));
       j["value"] = Rounded(o.value);
       out["options"].push_back(j);
@@ -96,6 +98,10 @@ int AdviseCommand(const AdvisorFlags& f) {
               player.c_str(), where.c_str(), turn->points);
   for (std::size_t i = 0; i < options.size() && i < 5; ++i)
     std::printf("  %s: %.2f\n", options[i].action.c_str(), options[i].value);
+  if (s.WaitingNext == 1) {
+    const std::string verdict = WrittenVerdict(options, s);
+    if (!verdict.empty()) std::printf("%s\n", verdict.c_str());
+  }
   return 0;
 }
 
@@ -202,9 +208,15 @@ std::function<std::string()> HintSource(const Game& game) {
   };
   auto hints = std::make_shared<Hints>();
   return [hints, &game]() -> std::string {
-    if (!hints->table) {
-      if (!hints->loading.valid())
+    if (!hints->table && !hints->loading.valid()) {
+      // A table in the cache loads in a millisecond: the first hint comes at once. Only a
+      // table to be solved is left to the background.
+      std::string why;
+      hints->table = LoadTable(DefaultCachePath(Rules::kGame), Rules::kGame, why);
+      if (!hints->table)
         hints->loading = std::async(std::launch::async, [] { return LoadOrSolve(Rules::kGame); });
+    }
+    if (!hints->table) {
       if (hints->loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return kHintSolving;
       hints->table = hints->loading.get();

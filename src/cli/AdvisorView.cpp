@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "cli/Coach.h"
+
 namespace pentoro {
 
 using namespace advisor;
@@ -64,6 +66,7 @@ bool StateFromDump(const std::string& dump, GameState& s, std::string& why) {
     s.RollCount = number("RollCount");
     s.UndoStage = number("UndoStage");
     s.RollAllFlag = number("RollAllFlag");
+    s.BannerUp = number("BannerUp");
     s.WaitingNext = number("WaitingNext");
     s.CodeKey = j.at("CodeKey").get<std::string>();
     return true;
@@ -110,7 +113,21 @@ std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
   }
   for (std::size_t i = 1; i <= 5; ++i)
     view.dice[i] = s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i];
+  // During the five-alike banner the roll's bonus is as good as on the card: the banner's
+  // end writes it, whatever the player does meanwhile.
+  if (s.BannerUp == 1 && s.TurnCard[12] == " 50") {
+    int bonus = 0;
+    for (const char c : view.rows[14])
+      if (c >= '0' && c <= '9' && bonus < 100000) bonus = bonus * 10 + (c - '0');
+    view.rows[14] = " " + std::to_string(bonus + 100);
+  }
   view.roll_count = Count(s.RollCount);
+  if (view.roll_count < 0 && s.RollCount > -1e6f && s.RollCount < 1e6f) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.9g", static_cast<double>(s.RollCount));
+    why = std::string("RollCount is ") + shown + ", not a whole number of rolls";
+    return std::nullopt;
+  }
   if (s.RollCount > 1 && s.UndoStage == 0 && s.RollAllFlag == 1) {
     std::array<int, 6> back{};
     for (std::size_t i = 1; i <= 5; ++i) back[i] = s.UndoDice[i];
@@ -125,9 +142,11 @@ std::string HintText(const ValueTable& table, const GameState& s) {
   if (!turn) return {};
   const std::vector<Option> options = Advise(table, *turn);
   if (options.empty()) return {};
+  // While the game waits for Next the score just written can still be taken back.
+  if (s.WaitingNext == 1) return WrittenVerdict(options, s);
   char value[32];
   std::snprintf(value, sizeof value, "%.2f", options.front().value);
-  return options.front().action + ": " + value;
+  return HintWords(options, s) + ": " + value;
 }
 
 std::string HintTextOfDump(const ValueTable& table, const std::string& dump) {

@@ -22,7 +22,8 @@ bool StateFromDump(const std::string& dump, GameState& s, std::string& why);
 std::optional<advisor::TurnPosition> TurnFromState(const GameState& s, std::string& why,
                                                    bool score_written = false);
 
-// The best option and its value in a few words, for a hint line ("" without a decision).
+// The best option and its value in a few words, for a hint line; while the game waits for
+// Next, what the score just written costs ("" without a decision).
 std::string HintText(const advisor::ValueTable& table, const GameState& s);
 // The same for a state dump ("" for a text that is no dump of the game).
 std::string HintTextOfDump(const advisor::ValueTable& table, const std::string& dump);
