@@ -31,6 +31,11 @@ ColourDepth IndexedDepth(const char* term, bool have_256) {
   return ColourDepth::k256;
 }
 
+bool TerminalHasQuadrants(const char* term) {
+  const std::string_view name = term ? term : "";
+  return !(name == "linux" || name.starts_with("linux-"));
+}
+
 bool LocaleTakesUtf8() {
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return false;  // an unknown locale is C's

@@ -21,6 +21,10 @@ bool TerminalAddressesCursor(const char* term);
 // for 8 or 16 colours, 256 for the rest.
 ColourDepth IndexedDepth(const char* term, bool have_256);
 
+// Whether the terminal's font has the quadrant blocks (U+2596..U+259F): not the Linux
+// console's, which has only the classic block set (full and half blocks, the three shades).
+bool TerminalHasQuadrants(const char* term);
+
 // Whether the locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8. The process's own
 // locale is left as it is.
 bool LocaleTakesUtf8();

@@ -52,6 +52,14 @@ constexpr std::array<Block, 16> kBlocks = {{
     {U' ', true},        // all: a blank in the foreground colour
 }};
 
+// The patterns of the classic block set (the Linux console's font has no quadrants): none,
+// the upper, left, right and lower halves, and all.
+constexpr std::array<unsigned, 6> kClassicPatterns = {0, 3, 5, 10, 12, 15};
+bool IsClassic(unsigned pattern) {
+  return std::find(kClassicPatterns.begin(), kClassicPatterns.end(), pattern) !=
+         kClassicPatterns.end();
+}
+
 // How much more a pixel of a colour other than the cell's commonest counts: thin lines and
 // pips (a quarter to a half of a quadrant) are kept rather than lost in the background.
 constexpr long kMinorityWeight = 3;
@@ -133,7 +141,7 @@ char TerminalGrid::AsciiLookalike(std::uint8_t code) {
 }
 
 TerminalGrid::Cell TerminalGrid::FitBlocks(const std::uint32_t* pixels, int stride, int width,
-                                           int height, bool utf8) {
+                                           int height, bool utf8, bool quadrants) {
   // The cell's colours, commonest first, and how many pixels of each each quadrant holds.
   std::array<std::uint32_t, 16> colours{};
   std::array<int, 16> totals{};
@@ -209,6 +217,15 @@ TerminalGrid::Cell TerminalGrid::FitBlocks(const std::uint32_t* pixels, int stri
           total += cost[bg][q];
         }
       }
+      if (!quadrants && !IsClassic(pattern)) {
+        // The best of the halves, or a cell of one colour.
+        total = -1;
+        for (unsigned p : kClassicPatterns) {
+          long t = 0;
+          for (std::size_t q = 0; q < 4; ++q) t += (p >> q & 1u) ? cost[fg][q] : cost[bg][q];
+          if (total < 0 || t < total) total = t, pattern = p;
+        }
+      }
       if (best_cost >= 0 && total >= best_cost) continue;
       best_cost = total;
       const Block& block = kBlocks[pattern];
@@ -221,8 +238,8 @@ TerminalGrid::Cell TerminalGrid::FitBlocks(const std::uint32_t* pixels, int stri
   return best;
 }
 
-TerminalGrid::TerminalGrid(ColourDepth colours, bool utf8)
-    : colours_(colours), utf8_(utf8), layout_(TerminalSize{}) {}
+TerminalGrid::TerminalGrid(ColourDepth colours, bool utf8, bool quadrants)
+    : colours_(colours), utf8_(utf8), quadrants_(quadrants), layout_(TerminalSize{}) {}
 
 void TerminalGrid::SetLayout(const TerminalLayout& layout) {
   layout_ = layout;
@@ -268,7 +285,7 @@ void TerminalGrid::Fit(const std::vector<std::uint32_t>& rgb, int width, int hei
         cell.glyph = utf8_ ? Utf8ToCodePoint(Cp437ToUtf8(code, true))
                            : static_cast<char32_t>(AsciiLookalike(code));
       } else {
-        cell = FitBlocks(&rgb[first], width, cell_w, cell_h, utf8_);
+        cell = FitBlocks(&rgb[first], width, cell_w, cell_h, utf8_, quadrants_);
       }
     }
   }

@@ -54,7 +54,7 @@ const char* PictureModeName(PictureMode mode) {
   return "symbols";
 }
 
-TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8)
+TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8, bool quadrants)
     : mode_(mode),
       colours_(mode == PictureMode::kSymbols || mode == PictureMode::kSextants
                    ? colours
@@ -66,7 +66,7 @@ TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf
   // the time. On the game's own thread, one at a time, they draw in half the time.
   chafa_set_n_threads(1);
   if (mode_ == PictureMode::kSymbols) {
-    grid_ = std::make_unique<TerminalGrid>(colours_, utf8_);
+    grid_ = std::make_unique<TerminalGrid>(colours_, utf8_, quadrants);
   } else if (mode_ != PictureMode::kSextants) {
     const char* const* env = mode_ == PictureMode::kSixel   ? kSixelEnv
                              : mode_ == PictureMode::kKitty ? kKittyEnv
