@@ -3,7 +3,9 @@
 // click on a cell arrives at that cell's centre.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +34,31 @@ std::vector<std::vector<std::string>> Characters(const std::string& text) {
 struct GridSize {
   int columns;
   int rows;
+  const char* term = nullptr;  // the game's TERM; else tmux's own
 };
+
+// The cells of the pane between columns [c0, c1] and rows [r0, r1], characters and colours.
+std::string Cells(const tmuxtest::Screen& pane, int c0, int c1, int r0, int r1) {
+  std::string cells;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const auto row = static_cast<std::size_t>(r), column = static_cast<std::size_t>(c);
+      if (row < pane.size() && column < pane[row].size())
+        cells += pane[row][column].text + "/" + std::to_string(pane[row][column].fg) + "/" +
+                 std::to_string(pane[row][column].bg) + " ";
+    }
+  return cells;
+}
+
+// The quadrant blocks, U+2596..U+259F (E2 96 96 .. E2 96 9F in UTF-8), in `text`.
+int Quadrants(const std::string& text) {
+  int n = 0;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i)
+    if (text.compare(i, 2, "\xE2\x96") == 0 && static_cast<unsigned char>(text[i + 2]) >= 0x96 &&
+        static_cast<unsigned char>(text[i + 2]) <= 0x9F)
+      ++n;
+  return n;
+}
 
 class TerminalGridTest : public testing::TestWithParam<GridSize> {
  protected:
@@ -44,7 +70,9 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
     session_ = std::make_unique<tmuxtest::Session>(
         dir_,
         "env -u COLORTERM LANG=C.UTF-8 LC_ALL= SHELL=/bin/sh COMSPEC= " +
-            tmuxtest::Quote(PENTORO_BINARY) + " --terminal --seed 1 2> stderr.txt",
+            (GetParam().term ? "TERM=" + std::string(GetParam().term) + " " : "") +
+            "XDG_CACHE_HOME=" + tmuxtest::Quote(PENTORO_ADVISOR_CACHE) + " " +
+            tmuxtest::Quote(PENTORO_BINARY) + " --terminal --seed 1 --record rec.txt 2> stderr.txt",
         GetParam().columns, GetParam().rows);
     ASSERT_TRUE(session_->Started());
   }
@@ -108,6 +136,38 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
     session_->Keys("-H " + hex);
   }
 
+  bool Linux() const { return GetParam().term && std::string(GetParam().term) == "linux"; }
+
+  // The game's state once the recording so far is replayed headless.
+  std::string Replayed() {
+    const std::string command = "mkdir -p " + tmuxtest::Quote(dir_.string()) + "/replay && cd " +
+                                tmuxtest::Quote(dir_.string()) + "/replay && " +
+                                tmuxtest::Quote(PENTORO_BINARY) +
+                                " --headless --replay --script ../rec.txt --dump-state state.json";
+    EXPECT_EQ(tmuxtest::Run(command).first, 0) << command;
+    return tmuxtest::ReadText(dir_ / "replay" / "state.json");
+  }
+
+  // Waits until the pane has stayed the same for a moment (given up after a while).
+  void Settle() const {
+    std::string last = session_->CaptureText();
+    auto since = std::chrono::steady_clock::now();
+    tmuxtest::WaitFor(
+        [&] {
+          const std::string now = session_->CaptureText();
+          if (now != last) last = now, since = std::chrono::steady_clock::now();
+          return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
+        },
+        10);
+  }
+
+  // Die `i`'s face (1..5, at board x 100 i .. 100 i + 60, y 237 .. 277) in the pane's cells.
+  std::string Die(int i) const {
+    return Cells(session_->Capture(), layout_.Left() + 100 * i / 8,
+                 layout_.Left() + (100 * i + 59) / 8, layout_.Top() + 237 / 14,
+                 layout_.Top() + 276 / 14);
+  }
+
   testing_support::ScratchDir scratch_{"pentoro-grid"};
   const fs::path dir_ = scratch_.Path();
   std::unique_ptr<tmuxtest::Session> session_;
@@ -131,6 +191,10 @@ TEST_P(TerminalGridTest, EveryTextOfTheBoardHelpAndQuitQuestionIsInThePane) {
   session_->Type("n");
   const std::string turn = board + "1Ann<Enter>n";
   EXPECT_EQ(WaitForText(turn), "") << "the first turn";
+  // The Linux console's font has no quadrant blocks: the board is drawn without them.
+  if (Linux()) {
+    EXPECT_EQ(Quadrants(session_->CaptureText()), 0) << session_->CaptureText();
+  }
 
   // The Quit button through the grid: its cell's centre is the mode pixel the headless game
   // is clicked at.
@@ -147,12 +211,78 @@ TEST_P(TerminalGridTest, EveryTextOfTheBoardHelpAndQuitQuestionIsInThePane) {
   EXPECT_EQ(session_->Status(), 0);
 }
 
+// The dice as cells: a face comes out as the same cells wherever it lands at the same place
+// within a cell (the dice stand 100 pixels apart, 12.5 cells), two faces differ, and a click
+// on a die's cell marks that die and changes it alone.
+TEST_P(TerminalGridTest, DiceAreTheirFacesAndAClickOnADieMarksIt) {
+  EXPECT_EQ(WaitForText("<wait 6>"), "");
+  session_->Type("1Ann");
+  session_->Keys("Enter");
+  session_->Type("n");
+  EXPECT_EQ(WaitForText("<wait 6>1Ann<Enter>n"), "");
+  std::map<std::pair<int, int>, std::string> seen;  // (die parity, face): cells
+  const auto check_dice = [&](const std::string& state, const char* when) {
+    const auto faces = state.find("\"DieValue\":[");
+    ASSERT_NE(faces, std::string::npos) << state.substr(0, 200);
+    std::istringstream in(state.substr(faces + 12));
+    std::vector<int> face(7);
+    char comma = 0;
+    for (int i = 0; i < 7; ++i) in >> face[static_cast<std::size_t>(i)] >> comma;
+    for (int i = 1; i <= 5; ++i) {
+      const int f = face[static_cast<std::size_t>(i)];
+      ASSERT_TRUE(f >= 1 && f <= 6) << when;
+      const std::string cells = Die(i);
+      auto [at, added] = seen.emplace(std::make_pair(i % 2, f), cells);
+      EXPECT_EQ(at->second, cells) << when << ": die " << i << " face " << f;
+      for (const auto& [key, other] : seen)
+        if (key.first == i % 2 && key.second != f) {
+          EXPECT_NE(other, cells) << when << ": faces " << f << " and " << key.second;
+        }
+    }
+  };
+  // Rolled by a click on Roll (50, 300): a key typed in a turn would switch the mouse off.
+  const auto roll = [&] { Click(layout_.Left() + 50 / 8, layout_.Top() + 300 / 14); };
+  roll();
+  ASSERT_TRUE(tmuxtest::WaitFor(
+      [&] { return tmuxtest::ReadText(dir_ / "rec.txt").find("<dice") != std::string::npos; }, 20));
+  Settle();
+  check_dice(Replayed(), "the first roll");
+
+  // Die 3's middle, (330, 257): its cell, clicked.
+  std::vector<std::string> before;
+  for (int i = 1; i <= 5; ++i) before.push_back(Die(i));
+  Click(layout_.Left() + 330 / 8, layout_.Top() + 257 / 14);
+  ASSERT_TRUE(tmuxtest::WaitFor([&] { return Die(3) != before[2]; }, 20)) << "die 3 drawn marked";
+  Settle();
+  for (int i : {1, 2, 4, 5}) EXPECT_EQ(Die(i), before[static_cast<std::size_t>(i - 1)]) << i;
+  const std::string marked = Replayed();
+  EXPECT_NE(marked.find("\"DiscardMark\":[1,0,0,1,0,0,0]"), std::string::npos)
+      << marked.substr(marked.find("DiscardMark"), 40);
+  // Thrown again: the other dice stay, die 3 shows its new face.
+  roll();
+  const auto rolls = [&] {
+    const std::string rec = tmuxtest::ReadText(dir_ / "rec.txt");
+    int n = 0;
+    for (std::size_t at = rec.find("<dice"); at != std::string::npos;
+         at = rec.find("<dice", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_TRUE(tmuxtest::WaitFor([&] { return rolls() >= 2; }, 20));
+  Settle();
+  check_dice(Replayed(), "the second roll");
+  if (Linux()) {
+    EXPECT_EQ(Quadrants(session_->CaptureText()), 0) << session_->CaptureText();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGridTest,
                          testing::Values(GridSize{80, 24}, GridSize{80, 25}, GridSize{120, 40},
-                                         GridSize{160, 50}),
+                                         GridSize{160, 50}, GridSize{80, 25, "linux"}),
                          [](const testing::TestParamInfo<GridSize>& info) {
                            return std::to_string(info.param.columns) + "x" +
-                                  std::to_string(info.param.rows);
+                                  std::to_string(info.param.rows) +
+                                  (info.param.term ? std::string("_") + info.param.term : "");
                          });
 
 }  // namespace

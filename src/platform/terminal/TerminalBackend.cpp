@@ -105,6 +105,8 @@ PictureMode TerminalBackend::Detect(ColourDepth& colours) {
                 ? ColourDepth::kTrue
                 : IndexedDepth(std::getenv("TERM"),
                                chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256));
+  // A terminal without colours (a VT100) gets the text grid in normal and reverse video.
+  if (!truecolor && !TerminalHasColours(std::getenv("TERM"))) colours = ColourDepth::kNone;
   std::optional<PictureMode> found = options_.mode;
   if (!found) {
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))

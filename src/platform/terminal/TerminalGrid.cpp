@@ -293,7 +293,26 @@ void TerminalGrid::Fit(const std::vector<std::uint32_t>& rgb, int width, int hei
   fitted_height_ = height;
 }
 
+namespace {
+
+int Luma(std::uint32_t rgb) {
+  return static_cast<int>(((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 +
+                          (rgb & 0xFF) * 114) /
+         1000;
+}
+
+// Without colours a cell is the terminal's own pair or its reverse: a glyph shows its lighter
+// colour lit (reversed where that is the background); a blank is lit where its colour is
+// light (the light grey and the bright colours).
+bool Reversed(const TerminalGrid::Cell& cell) {
+  if (cell.glyph == U' ') return Luma(cell.bg) >= 0x80;
+  return Luma(cell.bg) > Luma(cell.fg);
+}
+
+}  // namespace
+
 void TerminalGrid::Write(std::string& out) {
+  if (colours_ == ColourDepth::kNone) return WriteMonochrome(out);
   const int shown_rows = std::min(layout_.Height(), kRows);
   const int shown_columns = std::min(layout_.Width(), kColumns);
   if (!valid_) sent_.assign(cells_.size(), Cell{U'\0', 0, 0});
@@ -330,6 +349,38 @@ void TerminalGrid::Write(std::string& out) {
     }
   }
   if (pen_set) out += "\x1b[0m";
+  valid_ = true;
+}
+
+}  // namespace pentoro
+
+namespace pentoro {
+
+void TerminalGrid::WriteMonochrome(std::string& out) {
+  const int shown_rows = std::min(layout_.Height(), kRows);
+  const int shown_columns = std::min(layout_.Width(), kColumns);
+  if (!valid_) sent_.assign(cells_.size(), Cell{U'\0', 0, 0});
+  int at_column = -1, at_row = -1;
+  int pen = -1;  // 0 normal, 1 reversed, -1 not known
+  for (int row = 0; row < shown_rows; ++row) {
+    for (int column = 0; column < shown_columns; ++column) {
+      const std::size_t i = static_cast<std::size_t>(row * kColumns + column);
+      const Cell& cell = cells_[i];
+      Cell& sent = sent_[i];
+      const bool reversed = Reversed(cell);
+      if (sent.glyph == cell.glyph && Reversed(sent) == reversed) continue;
+      sent = cell;
+      const int x = layout_.Left() + column, y = layout_.Top() + row;
+      if (at_row != y || at_column != x) MoveTo(out, x, y);
+      if (pen != static_cast<int>(reversed)) {
+        out += reversed ? "\x1b[0;7m" : "\x1b[0m";
+        pen = reversed;
+      }
+      AppendUtf8(out, cell.glyph);
+      at_row = y, at_column = x + 1;
+    }
+  }
+  if (pen > 0) out += "\x1b[0m";
   valid_ = true;
 }
 

@@ -54,6 +54,8 @@ class TerminalGrid {
  private:
   void Fit(const std::vector<std::uint32_t>& rgb, int width, int height, const Framebuffer* fb);
   void Write(std::string& out);
+  // The same without colours: each cell in normal or reverse video.
+  void WriteMonochrome(std::string& out);
 
   ColourDepth colours_;
   bool utf8_;

@@ -56,9 +56,10 @@ const char* PictureModeName(PictureMode mode) {
 
 TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8, bool quadrants)
     : mode_(mode),
-      colours_(mode == PictureMode::kSymbols || mode == PictureMode::kSextants
-                   ? colours
-                   : ColourDepth::kTrue),
+      colours_(mode == PictureMode::kSymbols    ? colours
+               : mode != PictureMode::kSextants ? ColourDepth::kTrue
+               : colours == ColourDepth::kNone  ? ColourDepth::k16
+                                                : colours),
       utf8_(utf8),
       layout_(TerminalSize{}) {
   // libchafa starts and ends worker threads for every canvas it draws; the game's canvases are
