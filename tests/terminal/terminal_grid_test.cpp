@@ -286,3 +286,70 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGridTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// F12's hint: on a line of its own below the grid where the terminal has a row free there,
+// else in the title; cleared when hints go off, the grid's text untouched either way.
+class TerminalHintTest : public TerminalGridTest {};
+
+TEST_P(TerminalHintTest, TheHintStandsBelowTheGridOrInTheTitle) {
+  const std::string turn = "<wait 6>1Ann<Enter>n";
+  EXPECT_EQ(WaitForText("<wait 6>"), "");
+  session_->Type("1Ann");
+  session_->Keys("Enter");
+  session_->Type("n");
+  EXPECT_EQ(WaitForText(turn), "");
+  const auto title = [&] {
+    std::string t = session_->Tmux("display-message -p '#{pane_title}'");
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
+  };
+  const int below = layout_.Top() + layout_.Height();
+  const bool line = below < GetParam().rows;
+  const auto hint_line = [&] {
+    std::istringstream in(session_->CaptureText());
+    std::string text;
+    for (int r = 0; r <= below && std::getline(in, text); ++r) {
+    }
+    return text;
+  };
+  session_->Keys("F12");
+  if (line) {
+    EXPECT_TRUE(tmuxtest::WaitFor(
+        [&] {
+          const std::string t = hint_line();
+          return t.find_first_not_of(' ') == static_cast<std::size_t>(layout_.Left()) &&
+                 t.find("solving") == std::string::npos;
+        },
+        20))
+        << hint_line();
+    EXPECT_EQ(title(), "PC-Pentoro");
+  } else {
+    EXPECT_TRUE(tmuxtest::WaitFor(
+        [&] {
+          const std::string t = title();
+          return t.starts_with("PC-Pentoro: ") && t.find("solving") == std::string::npos;
+        },
+        20))
+        << title();
+  }
+  EXPECT_EQ(Missing(HeadlessText(turn)), "") << "the hint is outside the grid";
+  session_->Keys("F12");
+  EXPECT_TRUE(tmuxtest::WaitFor([&] { return title() == "PC-Pentoro"; }, 20)) << title();
+  if (line) {
+    EXPECT_TRUE(tmuxtest::WaitFor(
+        [&] { return hint_line().find_first_not_of(' ') == std::string::npos; }, 20))
+        << hint_line();
+  }
+  EXPECT_EQ(Missing(HeadlessText(turn)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalHintTest,
+                         testing::Values(GridSize{80, 24}, GridSize{100, 30}),
+                         [](const testing::TestParamInfo<GridSize>& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
+}  // namespace
