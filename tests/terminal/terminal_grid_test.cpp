@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -69,12 +70,18 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
     // Detected, not forced: inside tmux without COLORTERM the game takes symbols.
     session_ = std::make_unique<tmuxtest::Session>(
         dir_,
-        "env -u COLORTERM LANG=C.UTF-8 LC_ALL= SHELL=/bin/sh COMSPEC= " +
-            (GetParam().term ? "TERM=" + std::string(GetParam().term) + " " : "") +
-            "XDG_CACHE_HOME=" + tmuxtest::Quote(PENTORO_ADVISOR_CACHE) + " " +
-            tmuxtest::Quote(PENTORO_BINARY) + " --terminal --seed 1 --record rec.txt 2> stderr.txt",
+        Wrap("env -u COLORTERM LANG=C.UTF-8 LC_ALL= SHELL=/bin/sh COMSPEC= " +
+             (GetParam().term ? "TERM=" + std::string(GetParam().term) + " " : "") +
+             "XDG_CACHE_HOME=" + tmuxtest::Quote(PENTORO_ADVISOR_CACHE) + " " +
+             tmuxtest::Quote(PENTORO_BINARY) +
+             " --terminal --seed 1 --record rec.txt 2> stderr.txt"),
         GetParam().columns, GetParam().rows);
     ASSERT_TRUE(session_->Started());
+  }
+  // The command the pane runs for the game's command (in single quotes there: none in it).
+  virtual std::string Wrap(const std::string& game) { return game; }
+  bool Term(const char* name) const {
+    return GetParam().term && std::string(GetParam().term) == name;
   }
   void TearDown() override { session_.reset(); }
 
@@ -136,7 +143,7 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
     session_->Keys("-H " + hex);
   }
 
-  bool Linux() const { return GetParam().term && std::string(GetParam().term) == "linux"; }
+  bool Linux() const { return Term("linux"); }
 
   // The game's state once the recording so far is replayed headless.
   std::string Replayed() {
@@ -195,6 +202,14 @@ TEST_P(TerminalGridTest, EveryTextOfTheBoardHelpAndQuitQuestionIsInThePane) {
   if (Linux()) {
     EXPECT_EQ(Quadrants(session_->CaptureText()), 0) << session_->CaptureText();
   }
+  // A VT100 has no colours: the board in the terminal's own two, some of it reversed.
+  if (Term("vt100")) {
+    int coloured = 0;
+    for (const auto& line : session_->Capture())
+      for (const tmuxtest::Cell& cell : line) coloured += cell.fg != -1 || cell.bg != -1;
+    EXPECT_EQ(coloured, 0);
+    EXPECT_NE(session_->Tmux("capture-pane -p -e").find("\x1b[7m"), std::string::npos);
+  }
 
   // The Quit button through the grid: its cell's centre is the mode pixel the headless game
   // is clicked at.
@@ -209,6 +224,9 @@ TEST_P(TerminalGridTest, EveryTextOfTheBoardHelpAndQuitQuestionIsInThePane) {
   Click(column, row);
   ASSERT_TRUE(tmuxtest::WaitFor([&] { return session_->Exited(); }, 30));
   EXPECT_EQ(session_->Status(), 0);
+  EXPECT_EQ(tmuxtest::ReadText(session_->File("after.txt")),
+            tmuxtest::ReadText(session_->File("before.txt")));
+  EXPECT_EQ(session_->Tmux("display-message -p '#{alternate_on} #{cursor_flag}'"), "0 1\n");
 }
 
 // The dice as cells: a face comes out as the same cells wherever it lands at the same place
@@ -278,7 +296,8 @@ TEST_P(TerminalGridTest, DiceAreTheirFacesAndAClickOnADieMarksIt) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGridTest,
                          testing::Values(GridSize{80, 24}, GridSize{80, 25}, GridSize{120, 40},
-                                         GridSize{160, 50}, GridSize{80, 25, "linux"}),
+                                         GridSize{160, 50}, GridSize{80, 25, "linux"},
+                                         GridSize{80, 24, "vt100"}),
                          [](const testing::TestParamInfo<GridSize>& info) {
                            return std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows) +
@@ -347,6 +366,63 @@ TEST_P(TerminalHintTest, TheHintStandsBelowTheGridOrInTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalHintTest,
                          testing::Values(GridSize{80, 24}, GridSize{100, 30}),
+                         [](const testing::TestParamInfo<GridSize>& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
+}  // namespace
+
+namespace {
+
+// GNU screen with its defaults (inside tmux, which shows what screen shows): the board's text,
+// the quit question, and a clean end.
+class TerminalGnuScreenTest : public TerminalGridTest {
+ protected:
+  void SetUp() override {
+    if (tmuxtest::Run("command -v screen").first != 0) GTEST_SKIP() << "screen is not installed";
+    TerminalGridTest::SetUp();
+  }
+  std::string Wrap(const std::string& game) override {
+    // Its sockets in the test's directory; no start-up message waiting for a key.
+    fs::create_directory(dir_ / "screens");
+    fs::permissions(dir_ / "screens", fs::perms::owner_all);
+    // Ended with its pane rather than detached, should the test stop early.
+    std::ofstream(dir_ / "screenrc") << "startup_message off\nautodetach off\n";
+    std::ofstream(dir_ / "game.sh") << game << "\necho $? > game-status.txt\n";
+    return "env -u TMUX -u STY SCREENDIR=screens screen -c screenrc -S pentoro-test sh game.sh";
+  }
+  void TearDown() override {
+    tmuxtest::Run("cd " + tmuxtest::Quote(dir_.string()) +
+                  " && SCREENDIR=screens screen -S pentoro-test -X quit");
+    TerminalGridTest::TearDown();
+  }
+};
+
+TEST_P(TerminalGnuScreenTest, ShowsTheBoardsTextAndQuitsCleanly) {
+  EXPECT_EQ(WaitForText("<wait 6>"), "") << "the board at start-up";
+  session_->Type("1Ann");
+  session_->Keys("Enter");
+  session_->Type("n");
+  const std::string turn = "<wait 6>1Ann<Enter>n";
+  EXPECT_EQ(WaitForText(turn), "");
+  session_->Keys("Escape");
+  EXPECT_EQ(WaitForText(turn + "<Esc>"), "") << "the quit question";
+  session_->Type("y");
+  // The game ends, then screen with it.
+  ASSERT_TRUE(tmuxtest::WaitFor([&] { return session_->Exited(); }, 30)) << session_->CaptureText();
+  EXPECT_EQ(tmuxtest::ReadText(dir_ / "game-status.txt"), "0\n");
+  // Standard error: the recording's note alone.
+  const std::string said = tmuxtest::ReadText(dir_ / "stderr.txt");
+  EXPECT_TRUE(said.starts_with("pentoro: recording to rec.txt") &&
+              said.find('\n') == said.size() - 1)
+      << said;
+  EXPECT_EQ(tmuxtest::ReadText(session_->File("after.txt")),
+            tmuxtest::ReadText(session_->File("before.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGnuScreenTest,
+                         testing::Values(GridSize{80, 24}, GridSize{120, 40}),
                          [](const testing::TestParamInfo<GridSize>& info) {
                            return std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows);

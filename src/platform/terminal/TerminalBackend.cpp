@@ -78,8 +78,12 @@ double TerminalBackend::Seconds() {
 void TerminalBackend::Start(Console& pc) {
   started_ = true;
   session_.Enter();
-  // Without a mouse the terminal keeps its own use of it (selecting text).
-  if (!pc.Config().mouse) TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  // Without a mouse the terminal keeps its own use of it (selecting text). GNU screen (the
+  // innermost multiplexer when STY is set and TMUX is not) holds a lone Esc while the
+  // application takes mouse reports, until the next key comes and makes it Alt+that key:
+  // there the keys, Esc among them, come before the mouse.
+  if (!pc.Config().mouse || (Set("STY") && !Set("TMUX")))
+    TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
   ColourDepth colours = ColourDepth::kTrue;
   const PictureMode mode = Detect(colours);
   utf8_ = LocaleTakesUtf8();
