@@ -74,7 +74,7 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
              (GetParam().term ? "TERM=" + std::string(GetParam().term) + " " : "") +
              "XDG_CACHE_HOME=" + tmuxtest::Quote(PENTORO_ADVISOR_CACHE) + " " +
              tmuxtest::Quote(PENTORO_BINARY) +
-             " --terminal --seed 1 --record rec.txt 2> stderr.txt"),
+             " --terminal --seed 1 --date 07-04-1992 --record rec.txt 2> stderr.txt"),
         GetParam().columns, GetParam().rows);
     ASSERT_TRUE(session_->Started());
   }
@@ -87,11 +87,11 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
 
   std::string HeadlessText(const std::string& keys) {
     const fs::path text = dir_ / "headless.txt";
-    const std::string command = "mkdir -p " + tmuxtest::Quote(dir_.string()) + "/headless && cd " +
-                                tmuxtest::Quote(dir_.string()) + "/headless && " +
-                                tmuxtest::Quote(PENTORO_BINARY) + " --headless --seed 1 --keys " +
-                                tmuxtest::Quote(keys) + " --dump-text " +
-                                tmuxtest::Quote(text.string());
+    const std::string command =
+        "mkdir -p " + tmuxtest::Quote(dir_.string()) + "/headless && cd " +
+        tmuxtest::Quote(dir_.string()) + "/headless && " + tmuxtest::Quote(PENTORO_BINARY) +
+        " --headless --seed 1 --date 07-04-1992 --keys " + tmuxtest::Quote(keys) + " --dump-text " +
+        tmuxtest::Quote(text.string());
     EXPECT_EQ(tmuxtest::Run(command).first, 0) << command;
     return tmuxtest::ReadText(text);
   }
@@ -145,14 +145,17 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
 
   bool Linux() const { return Term("linux"); }
 
-  // The game's state once the recording so far is replayed headless.
-  std::string Replayed() {
-    const std::string command = "mkdir -p " + tmuxtest::Quote(dir_.string()) + "/replay && cd " +
+  // The game's state (or with `text`, its text dump) once the recording so far is replayed
+  // headless, in a folder of its own.
+  std::string Replayed(bool text = false) {
+    const std::string command = "rm -rf " + tmuxtest::Quote(dir_.string()) + "/replay && mkdir " +
+                                tmuxtest::Quote(dir_.string()) + "/replay && cd " +
                                 tmuxtest::Quote(dir_.string()) + "/replay && " +
                                 tmuxtest::Quote(PENTORO_BINARY) +
-                                " --headless --replay --script ../rec.txt --dump-state state.json";
+                                " --headless --replay --date 07-04-1992 --script ../rec.txt " +
+                                (text ? "--dump-text replay.txt" : "--dump-state replay.txt");
     EXPECT_EQ(tmuxtest::Run(command).first, 0) << command;
-    return tmuxtest::ReadText(dir_ / "replay" / "state.json");
+    return tmuxtest::ReadText(dir_ / "replay" / "replay.txt");
   }
 
   // Waits until the pane has stayed the same for a moment (given up after a while).
@@ -423,6 +426,47 @@ TEST_P(TerminalGnuScreenTest, ShowsTheBoardsTextAndQuitsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGnuScreenTest,
                          testing::Values(GridSize{80, 24}, GridSize{120, 40}),
+                         [](const testing::TestParamInfo<GridSize>& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
+}  // namespace
+
+namespace {
+
+// A whole game to the high-score list: the computer alone, at its fastest, with dice from the
+// terminal's clock; the recording replayed headless gives the text the pane must hold.
+class TerminalGridLongTest : public TerminalGridTest {};
+
+TEST_P(TerminalGridLongTest, TheHighScoreListAfterAGameIsInThePane) {
+  EXPECT_EQ(WaitForText("<wait 6>"), "");
+  session_->Type("1PC");
+  session_->Keys("Enter");
+  // (Headless, the computer's game would run to its end at once: no text to wait for.)
+  ASSERT_TRUE(tmuxtest::WaitFor(
+      [&] { return session_->CaptureText().find("Player  PC") != std::string::npos; }, 30))
+      << session_->CaptureText();
+  // Slow, slower, slowest, fastest.
+  for (int i = 0; i < 4; ++i) session_->Keys("F3");
+  ASSERT_TRUE(tmuxtest::WaitFor(
+      [&] { return session_->CaptureText().find("Play again (Y or N)?") != std::string::npos; },
+      180))
+      << session_->CaptureText();
+  Settle();
+  const std::string list = Replayed(true);
+  ASSERT_NE(list.find("HIGH SCORE LIST"), std::string::npos) << list;
+  std::string missing;
+  tmuxtest::WaitFor([&] { return (missing = Missing(list)).empty(); }, 30);
+  EXPECT_EQ(missing, "") << session_->CaptureText();
+  session_->Type("n");
+  ASSERT_TRUE(tmuxtest::WaitFor([&] { return session_->Exited(); }, 30));
+  EXPECT_EQ(session_->Status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGridLongTest,
+                         testing::Values(GridSize{80, 24}, GridSize{80, 25}, GridSize{120, 40},
+                                         GridSize{160, 50}),
                          [](const testing::TestParamInfo<GridSize>& info) {
                            return std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows);
