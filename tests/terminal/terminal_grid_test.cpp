@@ -38,15 +38,18 @@ struct GridSize {
   const char* term = nullptr;  // the game's TERM; else tmux's own
 };
 
-// The cells of the pane between columns [c0, c1] and rows [r0, r1], characters and colours.
+// The cells of the pane between columns [c0, c1] and rows [r0, r1], characters and colours (a
+// blank's foreground, which does not show, left out).
 std::string Cells(const tmuxtest::Screen& pane, int c0, int c1, int r0, int r1) {
   std::string cells;
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       const auto row = static_cast<std::size_t>(r), column = static_cast<std::size_t>(c);
-      if (row < pane.size() && column < pane[row].size())
-        cells += pane[row][column].text + "/" + std::to_string(pane[row][column].fg) + "/" +
-                 std::to_string(pane[row][column].bg) + " ";
+      if (row < pane.size() && column < pane[row].size()) {
+        const tmuxtest::Cell& cell = pane[row][column];
+        cells += cell.text + "/" + (cell.text == " " ? "" : std::to_string(cell.fg)) + "/" +
+                 std::to_string(cell.bg) + " ";
+      }
     }
   return cells;
 }
@@ -263,9 +266,17 @@ TEST_P(TerminalGridTest, DiceAreTheirFacesAndAClickOnADieMarksIt) {
   };
   // Rolled by a click on Roll (50, 300): a key typed in a turn would switch the mouse off.
   const auto roll = [&] { Click(layout_.Left() + 50 / 8, layout_.Top() + 300 / 14); };
+  // Each die is drawn from blank to its face once: the roll is shown when all five changed.
+  std::vector<std::string> blank;
+  for (int i = 1; i <= 5; ++i) blank.push_back(Die(i));
   roll();
   ASSERT_TRUE(tmuxtest::WaitFor(
-      [&] { return tmuxtest::ReadText(dir_ / "rec.txt").find("<dice") != std::string::npos; }, 20));
+      [&] {
+        for (int i = 1; i <= 5; ++i)
+          if (Die(i) == blank[static_cast<std::size_t>(i - 1)]) return false;
+        return true;
+      },
+      20));
   Settle();
   check_dice(Replayed(), "the first roll");
 
@@ -280,7 +291,9 @@ TEST_P(TerminalGridTest, DiceAreTheirFacesAndAClickOnADieMarksIt) {
   EXPECT_NE(marked.find("\"DiscardMark\":[1,0,0,1,0,0,0]"), std::string::npos)
       << marked.substr(marked.find("DiscardMark"), 40);
   // Thrown again: the other dice stay, die 3 shows its new face.
+  const std::string marked_die = Die(3);
   roll();
+  ASSERT_TRUE(tmuxtest::WaitFor([&] { return Die(3) != marked_die; }, 20));
   const auto rolls = [&] {
     const std::string rec = tmuxtest::ReadText(dir_ / "rec.txt");
     int n = 0;
