@@ -9,6 +9,7 @@
   const messageBox = document.getElementById('message');
   const fullScreenButton = document.getElementById('full-screen');
   const view = canvas.getContext('2d', {alpha: false});
+  const status = window.pentoroStatus;  // status.js: loading, notices, offline copy
 
   // The frame at the mode's own resolution, and scaled up by whole multiples.
   const frame = document.createElement('canvas');
@@ -39,9 +40,20 @@
     }
   }
 
-  function showMessage(text) {
+  // `action`: {label, id, run} for a button under the text.
+  function showMessage(text, action = null) {
     messageBox.textContent = text;
     messageBox.hidden = false;
+    status.stopLoading();
+    if (action) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = action.id;
+      button.textContent = action.label;
+      button.addEventListener('click', action.run);
+      messageBox.append(button);
+      button.focus();
+    }
   }
 
   // ---- canvas size in device pixels, kept to the element's size
@@ -120,6 +132,8 @@
     if (e.code === 'ShiftLeft') shiftLeft = true;
     if (e.code === 'ShiftRight') shiftRight = true;
     userGesture();
+    // After the game the keys are the browser's again (Enter on "Play again", F5).
+    if (pentoro.ended) return;
     if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
@@ -220,7 +234,10 @@
       view.imageSmoothingEnabled = true;
       view.imageSmoothingQuality = 'low';
       view.drawImage(scaled, x, y, destW, destH);
-      if (framesShown++ === 0) performance.mark('pentoro-first-frame');
+      if (framesShown++ === 0) {
+        performance.mark('pentoro-first-frame');
+        status.firstFrame();
+      }
     },
     wait: (ms) => new Promise((resolve) => {
       if (keys.length > 0 || inputNotice || resized) {
@@ -266,10 +283,19 @@
     },
     storageSaved: () => {
       ++pentoro.saves;
+      status.scoreSaved();
     },
-    gameEnded: () => {
+    storageProblem: (why) => status.storageProblem(why),
+    // A run that failed says what the game said (on its standard error); one the player
+    // ended offers another.
+    gameEnded: (exitStatus) => {
       pentoro.ended = true;
-      showMessage('The game has ended. Reload the page to play again.');
+      if (exitStatus !== 0) {
+        showMessage(errors.join('\n') || `The game stopped (status ${exitStatus}).`);
+      } else {
+        showMessage('The game has ended.',
+                    {label: 'Play again', id: 'play-again', run: () => window.location.reload()});
+      }
     },
   };
 
@@ -319,17 +345,27 @@
   window.pentoro = pentoro;
 
   const errors = [];
+  if (status.fromFile) {
+    showMessage(status.fileAdvice);
+    return;
+  }
   createPentoro({
     page,
     arguments: flagsFromAddress(),
+    instantiateWasm: (imports, done) => status.instantiateWasm(imports, done, (error) => {
+      showMessage('The game could not start: ' + error);
+    }),
     print: (text) => console.log(text),
+    // The game's reports on its high-score file begin with its name; they concern the
+    // scores, and go to the page's one notice about them.
     printErr: (text) => {
       console.warn(text);
-      errors.push(text);
+      if (text.startsWith('pentoro: ')) status.storageProblem(text.slice(9));
+      else errors.push(text);
     },
-    onExit: (status) => {
+    onExit: (code) => {
       pentoro.ended = true;
-      if (status !== 0) showMessage(errors.join('\n') || `The game stopped (status ${status}).`);
+      if (code !== 0) showMessage(errors.join('\n') || `The game stopped (status ${code}).`);
     },
   }).then((module) => {
     pentoro.module = module;
