@@ -356,11 +356,11 @@
       showMessage('The game could not start: ' + error);
     }),
     print: (text) => console.log(text),
-    // The game's reports on its high-score file begin with its name; they concern the
-    // scores, and go to the page's one notice about them.
+    // The game's reports on its high-score file name the file; they concern the scores,
+    // and go to the page's one notice about them.
     printErr: (text) => {
       console.warn(text);
-      if (text.startsWith('pentoro: ')) status.storageProblem(text.slice(9));
+      if (/^pentoro: .*\bpentoro\.cnf\b/.test(text)) status.storageProblem(text.slice(9));
       else errors.push(text);
     },
     onExit: (code) => {
