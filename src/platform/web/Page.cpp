@@ -76,7 +76,7 @@ EM_ASYNC_JS(void, js_mount_storage, (int answer_ms), {
     // Some browsers throw on the mere access when storage is turned off.
   }
   if (!available) {
-    withoutStorage('this browser has no IndexedDB (storage turned off?)');
+    withoutStorage('it has no IndexedDB (is storage turned off?)');
     return;
   }
   FS.mkdir(dir);
