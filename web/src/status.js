@@ -20,7 +20,8 @@ window.pentoroStatus = (() => {
     if (total > 0 && loaded <= total) {
       loadingBar.max = total;
       loadingBar.value = loaded;
-      loadingText.textContent = `Loading the game: ${kb(loaded)} of ${kb(total)}`;
+      loadingText.textContent = loaded < total ? `Loading the game: ${kb(loaded)} of ${kb(total)}`
+                                               : 'Starting the game';
     } else {
       loadingBar.removeAttribute('value');
       loadingText.textContent = `Loading the game: ${kb(loaded)}`;
