@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -52,6 +53,15 @@ EM_JS(int, js_audio_rate, (), { return Module.page.audioRate(); });
 EM_JS(double, js_audio_time, (), { return Module.page.audioTime(); });
 EM_JS(void, js_play_audio, (const float* samples, int count, double at, int late), {
   Module.page.playAudio(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), at, late !== 0);
+});
+
+EM_JS(void, js_show_hint, (const char* text), { Module.page.showHint(UTF8ToString(text)); });
+EM_JS(int, js_advisor_state, (), { return Module.page.advisorState(); });
+// The hint's text into `out` when it fits; its length in bytes.
+EM_JS(int, js_advisor_hint, (const char* dump, char* out, int size), {
+  const hint = Module.page.advisorHint(UTF8ToString(dump));
+  stringToUTF8(hint, out, size);
+  return lengthBytesUTF8(hint);
 });
 
 EM_JS(void, js_game_ended, (int status), { Module.page.gameEnded(status); });
@@ -173,6 +183,29 @@ int AudioRate() { return js_audio_rate(); }
 double AudioTime() { return js_audio_time(); }
 void PlayAudio(const float* samples, int count, double at, bool late) {
   js_play_audio(samples, count, at, late ? 1 : 0);
+}
+
+void ShowHint(const std::string& text) { js_show_hint(text.c_str()); }
+
+Advisor AdvisorState() {
+  switch (js_advisor_state()) {
+    case 1:
+      return Advisor::kReady;
+    case 2:
+      return Advisor::kFailed;
+    default:
+      return Advisor::kLoading;
+  }
+}
+
+std::string AdvisorHint(const std::string& state_dump) {
+  std::vector<char> text(256);
+  int length = js_advisor_hint(state_dump.c_str(), text.data(), static_cast<int>(text.size()));
+  if (length >= static_cast<int>(text.size())) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    length = js_advisor_hint(state_dump.c_str(), text.data(), static_cast<int>(text.size()));
+  }
+  return std::string(text.data(), static_cast<std::size_t>(std::max(0, length)));
 }
 
 void GameEnded(int status) { js_game_ended(status); }

@@ -49,6 +49,17 @@ int AudioRate();
 double AudioTime();
 void PlayAudio(const float* samples, int count, double at, bool late);
 
+// The advisor's hints (F12) on the page's hint line, outside the canvas: `text`, or no line
+// for "".
+void ShowHint(const std::string& text);
+
+// The page's advisor module: the first call starts loading it (and its table, from the
+// browser's storage or solved in a worker); it answers hints once ready.
+enum class Advisor { kLoading, kReady, kFailed };
+Advisor AdvisorState();
+// The hint for the game's state dump, "" for none; only once the advisor is ready.
+std::string AdvisorHint(const std::string& state_dump);
+
 // The game has ended with the program's exit status (0: the player left it): the page says
 // so, and what went wrong when it is not 0.
 void GameEnded(int status);

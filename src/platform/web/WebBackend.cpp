@@ -56,11 +56,15 @@ void WebBackend::Pump(Console& pc, PollKind kind) {
 void WebBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
   current_ = &pc;
   PresentIfChanged(pc);
+  if (kind == PollKind::kKeyRead) UpdateHint();
   // As in the window: one input lets the game answer it before the loop sleeps again.
   if (input_pending_) {
     input_pending_ = false;
   } else {
-    SleepUntil(std::min(next_tick_seconds, WakeLimit(pc)));
+    double wake = std::min(next_tick_seconds, WakeLimit(pc));
+    // Hints are asked for at key reads: only those wake for them.
+    if (kind == PollKind::kKeyRead) wake = std::min(wake, hints_.NextAskAt());
+    SleepUntil(wake);
   }
   TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
@@ -96,6 +100,10 @@ double WebBackend::WakeLimit(const Console& pc) {
   return wake;
 }
 
+void WebBackend::UpdateHint() {
+  if (const std::optional<std::string> text = hints_.Poll(Seconds())) page::ShowHint(*text);
+}
+
 void WebBackend::SleepUntil(double t) {
   if (std::isinf(t)) {
     page::Wait(-1);
@@ -115,6 +123,11 @@ void WebBackend::TakeEvents(Console& pc) {
   while (page::TakeKey(code, key, flags)) {
     if (const std::optional<KeyEvent> mapped = MapBrowserKey(code, key, flags)) {
       input_pending_ = true;
+      // F12 is the page's, as it is the window's: the game never sees it.
+      if (mapped->scan == scan::kF12 && mapped->text == ExtendedKey(scan::kF12)) {
+        page::ShowHint(hints_.Toggle(Seconds()));
+        continue;
+      }
       pc.PressKey(*mapped);
     }
   }
