@@ -320,5 +320,7 @@ int main(int argc, char** argv) {
   WireAdvisor(game, advisor_flags);
   window->SetHintSource(HintSource(game));
   StartRecording(pc, options, advisor_flags);
-  return RunGame(pc, game);
+  const int status = RunGame(pc, game);
+  window->RunEnded(status);
+  return status;
 }

@@ -13,17 +13,35 @@ const h = require('../../web/test/harness');
 const kLoads = 9;
 const kIdleSeconds = 10;
 
-function sizes() {
+function sizeOf(names) {
   let raw = 0, gzip = 0, brotli = 0;
-  for (const name of ['pentoro.js', 'pentoro.wasm']) {
-    const bytes = fs.readFileSync(path.join(h.kDist, name));
+  for (const name of names) {
+    const file = path.join(h.kDist, name);
+    if (!fs.existsSync(file)) continue;
+    const bytes = fs.readFileSync(file);
     raw += bytes.length;
     gzip += zlib.gzipSync(bytes, {level: 9}).length;
     brotli += zlib.brotliCompressSync(bytes).length;
   }
+  return {raw, gzip, brotli};
+}
+
+function sizes() {
   const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
-  console.log(`module + script: ${kb(raw)} (goal < 1024 KB); gzip -9 ${kb(gzip)}, ` +
-              `brotli ${kb(brotli)} (goal < 400 KB compressed)`);
+  const module = sizeOf(['pentoro.js', 'pentoro.wasm']);
+  console.log(`module + script: ${kb(module.raw)} (goal < 1024 KB); gzip -9 ${kb(module.gzip)}, ` +
+              `brotli ${kb(module.brotli)} (goal < 400 KB compressed)`);
+  // What the first visit reads before its first frame: the page, its scripts and the module
+  // (the manifest, the icons and the service worker's copy come after).
+  const html = fs.readFileSync(path.join(h.kDist, 'index.html'), 'utf8');
+  const scripts = [...html.matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]);
+  const first = sizeOf(['index.html', ...scripts, 'pentoro.wasm']);
+  console.log(`first load (index.html, ${scripts.join(', ')}, pentoro.wasm): ${kb(first.raw)}; ` +
+              `gzip -9 ${kb(first.gzip)}, brotli ${kb(first.brotli)}`);
+  const offline = fs.readdirSync(h.kDist);
+  const all = sizeOf(offline);
+  console.log(`every file of the page (${offline.length}, the offline copy and sw.js): ` +
+              `${kb(all.raw)}; gzip -9 ${kb(all.gzip)}, brotli ${kb(all.brotli)}`);
 }
 
 function median(values) {

@@ -81,6 +81,9 @@ class Backend {
   // The command interpreter started on the emulated terminal has ended; the game goes on.
   virtual void InterpreterEnded() {}
 
+  // The run is over, with this exit status; called once, before the back end is destroyed.
+  virtual void RunEnded(int status) { (void)status; }
+
   // The exit status of a run ended by the stop signal `signal_number` (StopSignals.h).
   virtual int StopStatus(int signal_number) const { return 128 + signal_number; }
 

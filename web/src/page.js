@@ -10,6 +10,7 @@
   const hintLine = document.getElementById('hint');
   const fullScreenButton = document.getElementById('full-screen');
   const view = canvas.getContext('2d', {alpha: false});
+  const status = window.pentoroStatus;  // status.js: loading, notices, offline copy
 
   // The frame at the mode's own resolution, and scaled up by whole multiples.
   const frame = document.createElement('canvas');
@@ -43,6 +44,7 @@
   function showMessage(text) {
     messageBox.textContent = text;
     messageBox.hidden = false;
+    status.stopLoading();
   }
 
   // ---- canvas size in device pixels, kept to the element's size
@@ -144,6 +146,8 @@
     if (e.code === 'ShiftLeft') shiftLeft = true;
     if (e.code === 'ShiftRight') shiftRight = true;
     userGesture();
+    // After the game the keys are the browser's again (Enter on "Play again", F5).
+    if (pentoro.ended) return;
     if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
@@ -249,7 +253,10 @@
       view.imageSmoothingEnabled = true;
       view.imageSmoothingQuality = 'low';
       view.drawImage(scaled, x, y, destW, destH);
-      if (framesShown++ === 0) performance.mark('pentoro-first-frame');
+      if (framesShown++ === 0) {
+        performance.mark('pentoro-first-frame');
+        status.firstFrame();
+      }
       if (picture.x !== x || picture.y !== y || picture.w !== destW || picture.h !== destH) {
         picture = {x, y, w: destW, h: destH};
         placeFullScreenButton();
@@ -308,13 +315,23 @@
     advisorHint: (dump) => window.pentoroHints.hint(dump),
     storageSaved: () => {
       ++pentoro.saves;
+      status.scoreSaved();
     },
-    gameEnded: () => {
+    storageProblem: (why) => status.storageProblem(why),
+    // A run that failed says what the game said (on its standard error); one the player
+    // ended offers another.
+    gameEnded: (exitStatus) => {
       pentoro.ended = true;
+      if (exitStatus !== 0) {
+        showMessage(errors.join('\n') || `The game stopped (status ${exitStatus}).`);
+        return;
+      }
       showMessage('The game has ended.');
       const again = document.getElementById('play-again');
       again.hidden = false;
       again.addEventListener('click', () => window.location.reload(), {once: true});
+      // Focused, so that Enter plays again as a click does.
+      again.focus();
     },
   };
 
@@ -375,17 +392,27 @@
   window.pentoro = pentoro;
 
   const errors = [];
+  if (status.fromFile) {
+    showMessage(status.fileAdvice);
+    return;
+  }
   createPentoro({
     page,
     arguments: flagsFromAddress(),
+    instantiateWasm: (imports, done) => status.instantiateWasm(imports, done, (error) => {
+      showMessage('The game could not start: ' + error);
+    }),
     print: (text) => console.log(text),
+    // The game's reports on its high-score file name the file; they concern the scores,
+    // and go to the page's one notice about them.
     printErr: (text) => {
       console.warn(text);
-      errors.push(text);
+      if (/^pentoro: .*\bpentoro\.cnf\b/.test(text)) status.storageProblem(text.slice(9));
+      else errors.push(text);
     },
-    onExit: (status) => {
+    onExit: (code) => {
       pentoro.ended = true;
-      if (status !== 0) showMessage(errors.join('\n') || `The game stopped (status ${status}).`);
+      if (code !== 0) showMessage(errors.join('\n') || `The game stopped (status ${code}).`);
     },
   }).then((module) => {
     pentoro.module = module;

@@ -16,6 +16,8 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `dir` on a free local port; resolves to {url, close()}.
@@ -28,7 +30,7 @@ function serve(dir = kDist) {
       return;
     }
     res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-                        'Cache-Control': 'no-store'});
+                        'Content-Length': fs.statSync(file).size, 'Cache-Control': 'no-store'});
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
@@ -41,6 +43,15 @@ function launch() {
   return chromium.launch({
     executablePath: kChromium,
     args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox'],
+  });
+}
+
+// A browser with a profile in `dir` (a context that is not private, as a player's is).
+function launchPersistent(dir) {
+  return chromium.launchPersistentContext(dir, {
+    executablePath: kChromium,
+    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox'],
+    viewport: {width: 960, height: 720},
   });
 }
 
@@ -170,7 +181,7 @@ function servedBrowser() {
   return served;
 }
 
-module.exports = {kRoot, kDist, serve, launch, servedBrowser, openGame, waitForText, readFrame, settledFrame, readPng,
+module.exports = {kRoot, kDist, serve, launch, launchPersistent, servedBrowser, openGame, waitForText, readFrame, settledFrame, readPng,
                   frameRgb};
 
 // Types `keys` into the page: single characters as typed, and names in angle brackets as

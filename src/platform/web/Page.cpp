@@ -66,29 +66,58 @@ EM_JS(int, js_advisor_hint, (const char* dump, char* out, int size), {
   return lengthBytesUTF8(hint);
 });
 
-EM_JS(void, js_game_ended, (), { Module.page.gameEnded(); });
+EM_JS(void, js_game_ended, (int status), { Module.page.gameEnded(status); });
 
 // The directory lives in IndexedDB. Writes are saved from a timer, so that a file rewritten
 // through a temporary file and a rename is saved once, as it stands after the rename; a
-// write during a save is saved by the next one.
-EM_ASYNC_JS(void, js_mount_storage, (), {
+// write during a save is saved by the next one. Without IndexedDB, or when it does not
+// answer, the game plays with a directory in memory and the page says why nothing is kept;
+// nothing is saved then either, so that a store read in part is never overwritten.
+EM_ASYNC_JS(void, js_mount_storage, (int answer_ms), {
   const dir = '/pentoro';
+  const withoutStorage = (why) => {
+    Module.page.storageProblem(why);
+    // A directory of its own: a read that answers late fills the mount, not this.
+    FS.mkdir('/pentoro-memory');
+    FS.chdir('/pentoro-memory');
+  };
+  let available = false;
+  try {
+    available = typeof indexedDB !== 'undefined' && !!indexedDB;
+  } catch (e) {
+    // Some browsers throw on the mere access when storage is turned off.
+  }
+  if (!available) {
+    withoutStorage('it has no IndexedDB (is storage turned off?)');
+    return;
+  }
   FS.mkdir(dir);
   FS.mount(IDBFS, {}, dir);
-  FS.chdir(dir);
   const sync = (populate) => new Promise((resolve) => FS.syncfs(populate, (err) => {
-    if (err) console.warn('pentoro: the browser storage could not be ' +
-                          (populate ? 'read' : 'written') + ': ' + err);
-    resolve();
+    resolve(err ? String(err && err.message || err) : "");
   }));
-  await sync(true);
+  const readError = await Promise.race([
+    sync(true),
+    new Promise((resolve) => setTimeout(() => resolve(null), answer_ms)),
+  ]);
+  if (readError === null) {
+    withoutStorage('its storage (IndexedDB) does not answer');
+    return;
+  }
+  if (readError) {
+    withoutStorage('its storage (IndexedDB) could not be read: ' + readError);
+    return;
+  }
+  FS.chdir(dir);
   let saving = false, again = false;
   const save = async () => {
     if (saving) { again = true; return; }
     saving = true;
-    do { again = false; await sync(false); } while (again);
+    let error = "";
+    do { again = false; error = await sync(false); } while (again);
     saving = false;
-    Module.page.storageSaved();
+    if (error) Module.page.storageProblem('its storage (IndexedDB) could not be written: ' + error);
+    else Module.page.storageSaved();
   };
   // Every change of a file goes through these calls of the file system; a close counts when
   // the file was open for writing.
@@ -183,8 +212,10 @@ std::string AdvisorHint(const std::string& state_dump) {
   return std::string(text.data(), static_cast<std::size_t>(std::max(0, length)));
 }
 
-void GameEnded() { js_game_ended(); }
+void GameEnded(int status) { js_game_ended(status); }
 
-void MountStorage() { js_mount_storage(); }
+// IndexedDB answers in milliseconds; one that has not answered in seconds is taken to never
+// answer (a stalled open), and the game starts without it.
+void MountStorage() { js_mount_storage(5000); }
 
 }  // namespace pentoro::page

@@ -62,11 +62,13 @@ Advisor AdvisorState();
 // The hint for the game's state dump, "" for none; only once the advisor is ready.
 std::string AdvisorHint(const std::string& state_dump);
 
-// The game has ended: the page says so.
-void GameEnded();
+// The game has ended with the program's exit status (0: the player left it): the page says
+// so, and what went wrong when it is not 0.
+void GameEnded(int status);
 
 // Mounts the browser's persistent storage as the current directory and loads what it holds.
-// Everything written there is saved back after each write.
+// Everything written there is saved back after each write. Without the storage the current
+// directory is one in memory, and the page tells the player that scores are not kept.
 void MountStorage();
 
 }  // namespace pentoro::page

@@ -35,9 +35,13 @@ std::unique_ptr<Backend> OpenWindowBackend(std::string& reason) {
 
 WebBackend::WebBackend() : start_ms_(page::NowMs()), start_time_of_day_(page::LocalTimeOfDay()) {}
 
-WebBackend::~WebBackend() {
+WebBackend::~WebBackend() { current_ = nullptr; }
+
+// The page learns the status here: a program whose main returns after a yield to the browser
+// never reaches the module's own exit handler.
+void WebBackend::RunEnded(int status) {
   current_ = nullptr;
-  page::GameEnded();
+  page::GameEnded(status);
 }
 
 double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }

@@ -22,7 +22,8 @@ namespace pentoro {
 class WebBackend final : public Backend {
  public:
   WebBackend();
-  ~WebBackend() override;  // the game has ended
+  ~WebBackend() override;
+  void RunEnded(int status) override;  // the page says the game has ended
 
   double Seconds() override;
   double StartTimeOfDay() override { return start_time_of_day_; }
