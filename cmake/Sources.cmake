@@ -57,7 +57,7 @@ set(PENTORO_WEB_SOURCES
   platform/web/BuiltInFonts.cpp platform/web/Page.cpp platform/web/WebAdvisorCommands.cpp
   platform/web/WebBackend.cpp platform/web/WebCommandInterpreter.cpp platform/web/WebKeyMap.cpp
   platform/web/WebPng.cpp platform/web/WebSpeaker.cpp platform/web/WebTerminal.cpp
-  platform/web/WebTerminalScreen.cpp)
+  platform/web/WebTerminalScreen.cpp platform/web/WebFileHold.cpp)
 
 # The program's start-up and its command line; the advisor's commands.
 set(PENTORO_PROGRAM_SOURCES main.cpp cli/CommandLine.cpp)

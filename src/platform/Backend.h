@@ -6,9 +6,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/FileHold.h"
 #include "platform/RunEnd.h"
 
 namespace pentoro {
@@ -80,6 +82,13 @@ class Backend {
   virtual void InterpreterWaited(Console& pc, double real_seconds) { (void)pc, (void)real_seconds; }
   // The command interpreter started on the emulated terminal has ended; the game goes on.
   virtual void InterpreterEnded() {}
+
+  // A hold on the shared file `path` for an update (FileHold.h), taken before it is read;
+  // nullptr where the file's own lock is enough (a file system shared by every program).
+  virtual std::unique_ptr<FileHold> HoldSharedFile(const std::string& path) {
+    (void)path;
+    return nullptr;
+  }
 
   // The exit status of a run ended by the stop signal `signal_number` (StopSignals.h).
   virtual int StopStatus(int signal_number) const { return 128 + signal_number; }

@@ -70,14 +70,18 @@ EM_ASYNC_JS(void, js_mount_storage, (), {
     resolve();
   }));
   await sync(true);
-  let saving = false, again = false;
-  const save = async () => {
-    if (saving) { again = true; return; }
-    saving = true;
-    do { again = false; await sync(false); } while (again);
-    saving = false;
-    Module.page.storageSaved();
+  // save() resolves once everything written before the call is in IndexedDB.
+  let saving = null, again = false;
+  const save = () => {
+    if (saving) { again = true; return saving; }
+    saving = (async () => {
+      do { again = false; await sync(false); } while (again);
+      saving = null;
+      Module.page.storageSaved();
+    })();
+    return saving;
   };
+  Module.pentoroStorage = {dir, sync, save, idle: () => saving || Promise.resolve()};
   // Every change of a file goes through these calls of the file system; a close counts when
   // the file was open for writing.
   for (const name of ['close', 'rename', 'unlink', 'truncate', 'ftruncate']) {

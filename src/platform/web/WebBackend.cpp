@@ -7,9 +7,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "platform/Console.h"
 #include "platform/web/Page.h"
+#include "platform/web/WebFileHold.h"
 #include "platform/web/WebKeyMap.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/Window.h"
@@ -38,6 +40,11 @@ WebBackend::WebBackend() : start_ms_(page::NowMs()), start_time_of_day_(page::Lo
 WebBackend::~WebBackend() {
   current_ = nullptr;
   page::GameEnded();
+}
+
+// Every tab of the page keeps its own copy of the storage: an update is held across tabs.
+std::unique_ptr<FileHold> WebBackend::HoldSharedFile(const std::string& path) {
+  return HoldStoredFile(path);
 }
 
 double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
@@ -165,3 +172,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_shown_text() {
   text = pc ? pc->Display().TextDump() : std::string();
   return text.c_str();
 }
+

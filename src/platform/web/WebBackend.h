@@ -28,6 +28,7 @@ class WebBackend final : public Backend {
   void WaitUntil(Console& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
+  std::unique_ptr<FileHold> HoldSharedFile(const std::string& path) override;
 
   // The platform of the running game, for the page's inspection calls; nullptr before the
   // first platform call.
