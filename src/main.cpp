@@ -326,6 +326,7 @@ int main(int argc, char** argv) {
   Game game(pc);
   WireAdvisor(game, advisor_flags);
   window->SetHintSource(HintSource(game));
+  window->SetStateSource([&game] { return game.DumpState(); });
   StartRecording(pc, options, advisor_flags);
   return RunGame(pc, game);
 }

@@ -83,6 +83,11 @@ class Backend {
   // The command interpreter started on the emulated terminal has ended; the game goes on.
   virtual void InterpreterEnded() {}
 
+  // The game's state as the state dump writes it (JSON), for a front end that puts what the
+  // picture shows into words (the page's text for screen readers: the dice are drawn, not
+  // written). Asked only between two platform calls, never by the game's own code.
+  virtual void SetStateSource(std::function<std::string()> source) { (void)source; }
+
   // A hold on the shared file `path` for an update (FileHold.h), taken before it is read;
   // nullptr where the file's own lock is enough (a file system shared by every program).
   virtual std::unique_ptr<FileHold> HoldSharedFile(const std::string& path) {

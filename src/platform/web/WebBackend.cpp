@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Console.h"
 #include "platform/web/Page.h"
@@ -39,12 +40,21 @@ WebBackend::WebBackend() : start_ms_(page::NowMs()), start_time_of_day_(page::Lo
 
 WebBackend::~WebBackend() {
   current_ = nullptr;
+  state_source_ = nullptr;
   page::GameEnded();
 }
 
 // Every tab of the page keeps its own copy of the storage: an update is held across tabs.
 std::unique_ptr<FileHold> WebBackend::HoldSharedFile(const std::string& path) {
   return HoldStoredFile(path);
+}
+
+void WebBackend::SetStateSource(std::function<std::string()> source) {
+  state_source_ = std::move(source);
+}
+
+std::string WebBackend::CurrentState() {
+  return current_ && state_source_ ? state_source_() : std::string();
 }
 
 double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
@@ -173,3 +183,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_shown_text() {
   return text.c_str();
 }
 
+// For the page's screen-reader text: the game's state as the headless state dump writes it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_game_state() {
+  static std::string text;
+  text = pentoro::WebBackend::CurrentState();
+  return text.c_str();
+}

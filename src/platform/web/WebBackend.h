@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,13 @@ class WebBackend final : public Backend {
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
   std::unique_ptr<FileHold> HoldSharedFile(const std::string& path) override;
+  void SetStateSource(std::function<std::string()> source) override;
 
   // The platform of the running game, for the page's inspection calls; nullptr before the
   // first platform call.
   static Console* Current() { return current_; }
+  // The game's state (JSON), for the page's screen-reader text; "" when not known.
+  static std::string CurrentState();
 
  private:
   // Sleeps until Seconds() reaches t (+infinity: until input), or until the next input event.
@@ -44,6 +48,7 @@ class WebBackend final : public Backend {
   double WakeLimit(const Console& pc);
 
   static inline Console* current_ = nullptr;
+  static inline std::function<std::string()> state_source_;
   double start_ms_;
   double start_time_of_day_;
   double events_taken_at_ = -1;
