@@ -88,3 +88,25 @@ test('three tabs: two end together, the third later, and all three games are kep
   for (const t of tabs) assert.deepEqual(t.errors(), []);
   await context.close();
 });
+
+test('a game that ends while another tab holds the file waits for it', async () => {
+  const context = await served.browser.newContext({viewport: {width: 800, height: 600}});
+  const [tab] = await openTabs(context, ['Ann']);
+  const other = await context.newPage();
+  await other.goto(served.server.url + 'page.js');  // of the origin, without a game
+  await other.evaluate(() => new Promise((held) => navigator.locks.request(
+      'pentoro:pentoro.cnf', () => new Promise((release) => {
+        window.release = release;
+        held();
+      }))));
+  await playAllButLastKey(tab.page, tab.name);
+  await tab.page.keyboard.press('N');
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.ok(!(await tab.page.evaluate(() => window.pentoro.text())).includes('Play again'),
+            'the list came before the lock was let go');
+  await other.evaluate(() => window.release());
+  await h.waitForText(tab.page, 'Play again (Y or N)?', 60000);
+  assertKept(await storedFile(tab.page), ['Ann']);
+  assert.deepEqual(tab.errors(), []);
+  await context.close();
+});

@@ -17,12 +17,17 @@ EM_ASYNC_JS(void, js_hold_stored_file, (const char* path), {
   if (navigator.locks && navigator.locks.request) {
     try {
       // The lock is held until the callback's promise settles: its resolver is the release.
+      // An update takes milliseconds; a tab that kept the lock a minute is stuck (its page
+      // is closed with it), and the wait gives up.
+      const options = typeof AbortSignal.timeout === 'function'
+                          ? {signal: AbortSignal.timeout(60000)} : {};
       Module.pentoroFileRelease = await new Promise((granted, failed) => {
-        navigator.locks.request(name, () => new Promise((release) => granted(release)))
+        navigator.locks.request(name, options, () => new Promise((release) => granted(release)))
             .catch(failed);
       });
     } catch (e) {
-      // No locks here (an opaque origin): the update goes on with the fresh load alone.
+      // No locks here (an opaque origin), or the wait gave up: the update goes on with the
+      // fresh load alone.
     }
   }
   const storage = Module.pentoroStorage;
