@@ -5,6 +5,7 @@
 // (Console.h) to feed input to and take the picture from.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,13 @@
 namespace pentoro {
 
 class Console;
+
+// The dice as the game shows them, for a front end that puts the picture into words.
+struct ShownDice {
+  int roll = 0;                  // the throw of this turn, 0 before its first
+  std::array<int, 5> faces{};    // 1 to 6
+  std::array<bool, 5> marked{};  // to be thrown again
+};
 
 // The platform calls at which input is taken and trapped keys run.
 enum class PollKind { kKeyRead, kClockRead, kPointerRead, kTone };
@@ -83,10 +91,10 @@ class Backend {
   // The command interpreter started on the emulated terminal has ended; the game goes on.
   virtual void InterpreterEnded() {}
 
-  // The game's state as the state dump writes it (JSON), for a front end that puts what the
-  // picture shows into words (the page's text for screen readers: the dice are drawn, not
-  // written). Asked only between two platform calls, never by the game's own code.
-  virtual void SetStateSource(std::function<std::string()> source) { (void)source; }
+  // The dice the game shows, for a front end that puts the picture into words (the page's
+  // text for screen readers: the dice are drawn, not written). Asked only between two
+  // platform calls, never by the game's own code.
+  virtual void SetDiceSource(std::function<ShownDice()> source) { (void)source; }
 
   // A hold on the shared file `path` for an update (FileHold.h), taken before it is read;
   // nullptr where the file's own lock is enough (a file system shared by every program).

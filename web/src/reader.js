@@ -1,7 +1,7 @@
 // What the emulated screen says, in words, for a screen reader: a polite live region off the
 // screen that gets what changed on the shown page since it was last read (the prompt, the
 // message line, the card's new values with their row's label, a help page or the high-score
-// list as a whole) and the dice, which are drawn rather than written, from the game's state.
+// list as a whole) and the dice, which are drawn rather than written, as the game shows them.
 // It is read a moment after the picture last changed, so a roll's tumbling dice or a banner
 // make one announcement, and left alone when nothing a listener would hear has changed.
 'use strict';
@@ -102,12 +102,13 @@
     return changed.lines;
   }
 
-  function diceWords(state) {
-    if (!state || !(state.RollCount > 0)) return ['', ''];
-    const faces = state.ShownValue.slice(1, 6);
+  // dice: {roll, faces, marked} as the module gives them.
+  function diceWords(dice) {
+    if (!dice || !(dice.roll > 0)) return ['', ''];
+    const faces = dice.faces;
     if (faces.some((f) => !(f >= 1 && f <= 6))) return ['', ''];
-    const rolled = `Roll ${state.RollCount}: ${faces.join(', ')}`;
-    const marked = [1, 2, 3, 4, 5].filter((i) => state.DiscardMark[i]);
+    const rolled = `Roll ${dice.roll}: ${faces.join(', ')}`;
+    const marked = [1, 2, 3, 4, 5].filter((i) => dice.marked[i - 1]);
     return [rolled, marked.length ? `Marked to roll again: ${marked.join(', ')}` : ''];
   }
 
@@ -116,13 +117,13 @@
     const module = pentoro.module;
     if (!module || pentoro.ended) return;
     const lines = newWords(pieces(module.UTF8ToString(module._pentoro_shown_text())));
-    let state = null;
+    let shownDice = null;
     try {
-      state = JSON.parse(module.UTF8ToString(module._pentoro_game_state()) || 'null');
+      shownDice = JSON.parse(module.UTF8ToString(module._pentoro_shown_dice()) || 'null');
     } catch (e) {
-      state = null;
+      shownDice = null;
     }
-    const [rolled, marked] = diceWords(state);
+    const [rolled, marked] = diceWords(shownDice);
     if (rolled && rolled !== dice) lines.push(rolled);
     if (marked && marked !== marks) lines.push(marked);
     dice = rolled;

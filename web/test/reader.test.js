@@ -43,7 +43,7 @@ test('the live region says the prompt, the roll and the card, each once it chang
   await h.type(page, 'R');
   const rolled = await waitForWords(page, /^Roll 1: [1-6](, [1-6]){4}$/);
   const faces = await page.evaluate(() => JSON.parse(window.pentoro.module.UTF8ToString(
-      window.pentoro.module._pentoro_game_state())).ShownValue.slice(1, 6).join(', '));
+      window.pentoro.module._pentoro_shown_dice())).faces.join(', '));
   assert.equal(rolled, `Roll 1: ${faces}`);
   await h.type(page, '24');
   assert.equal(await waitForWords(page, /Marked/), 'Marked to roll again: 2, 4');

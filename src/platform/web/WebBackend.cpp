@@ -40,7 +40,7 @@ WebBackend::WebBackend() : start_ms_(page::NowMs()), start_time_of_day_(page::Lo
 
 WebBackend::~WebBackend() {
   current_ = nullptr;
-  state_source_ = nullptr;
+  dice_source_ = nullptr;
   page::GameEnded();
 }
 
@@ -49,12 +49,21 @@ std::unique_ptr<FileHold> WebBackend::HoldSharedFile(const std::string& path) {
   return HoldStoredFile(path);
 }
 
-void WebBackend::SetStateSource(std::function<std::string()> source) {
-  state_source_ = std::move(source);
+void WebBackend::SetDiceSource(std::function<ShownDice()> source) {
+  dice_source_ = std::move(source);
 }
 
-std::string WebBackend::CurrentState() {
-  return current_ && state_source_ ? state_source_() : std::string();
+std::string WebBackend::DiceText() {
+  if (!current_ || !dice_source_) return {};
+  const ShownDice dice = dice_source_();
+  std::string faces;
+  std::string marked;
+  for (std::size_t i = 0; i < dice.faces.size(); ++i) {
+    faces += (i ? "," : "") + std::to_string(dice.faces[i]);
+    marked += (i ? "," : "") + std::string(dice.marked[i] ? "1" : "0");
+  }
+  return "{\"roll\":" + std::to_string(dice.roll) + ",\"faces\":[" + faces + "],\"marked\":[" +
+         marked + "]}";
 }
 
 double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
@@ -183,9 +192,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_shown_text() {
   return text.c_str();
 }
 
-// For the page's screen-reader text: the game's state as the headless state dump writes it.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_game_state() {
+// For the page's screen-reader text: the dice shown.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_shown_dice() {
   static std::string text;
-  text = pentoro::WebBackend::CurrentState();
+  text = pentoro::WebBackend::DiceText();
   return text.c_str();
 }

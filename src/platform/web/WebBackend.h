@@ -30,13 +30,14 @@ class WebBackend final : public Backend {
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
   std::unique_ptr<FileHold> HoldSharedFile(const std::string& path) override;
-  void SetStateSource(std::function<std::string()> source) override;
+  void SetDiceSource(std::function<ShownDice()> source) override;
 
   // The platform of the running game, for the page's inspection calls; nullptr before the
   // first platform call.
   static Console* Current() { return current_; }
-  // The game's state (JSON), for the page's screen-reader text; "" when not known.
-  static std::string CurrentState();
+  // The dice shown, as JSON ({"roll":1,"faces":[...],"marked":[...]}), for the page's
+  // screen-reader text; "" when not known.
+  static std::string DiceText();
 
  private:
   // Sleeps until Seconds() reaches t (+infinity: until input), or until the next input event.
@@ -48,7 +49,7 @@ class WebBackend final : public Backend {
   double WakeLimit(const Console& pc);
 
   static inline Console* current_ = nullptr;
-  static inline std::function<std::string()> state_source_;
+  static inline std::function<ShownDice()> dice_source_;
   double start_ms_;
   double start_time_of_day_;
   double events_taken_at_ = -1;
