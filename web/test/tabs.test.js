@@ -56,7 +56,14 @@ async function openTabs(context, names) {
   return tabs;
 }
 
-function assertKept(file, names) {
+// Waits until the stored file holds a game of each of `names` (or gives up), then checks.
+async function assertKept(page, names) {
+  const kept = (text) => names.every((name) => new RegExp(` 1 +${name} +\\d+ `).test(text));
+  let file = await storedFile(page);
+  for (const deadline = Date.now() + 10000; !kept(file) && Date.now() < deadline;) {
+    await new Promise((r) => setTimeout(r, 100));
+    file = await storedFile(page);
+  }
   for (const name of names) {
     // Each player's games count in the statistics records, and the top score lists them.
     assert.match(file, new RegExp(` 1 +${name} +\\d+ `), `${name}'s game is not in the file:\n${file}`);
@@ -68,7 +75,7 @@ test('two tabs that end their games together both keep their records', async () 
   const tabs = await openTabs(context, ['Ann', 'Bob']);
   await Promise.all(tabs.map((t) => playAllButLastKey(t.page, t.name)));
   const lists = await Promise.all(tabs.map((t) => finish(t.page)));
-  assertKept(await storedFile(tabs[0].page), ['Ann', 'Bob']);
+  await assertKept(tabs[0].page, ['Ann', 'Bob']);
   // The tab that wrote last read the other's game first, and lists it.
   assert.ok(lists.some((list) => list.includes('Ann') && list.includes('Bob')),
             `no list shows both games:\n${lists.join('\n')}`);
@@ -83,7 +90,7 @@ test('three tabs: two end together, the third later, and all three games are kep
   await Promise.all(tabs.slice(0, 2).map((t) => finish(t.page)));
   // The third tab read the file when it opened, before either of the others' games.
   const last = await finish(tabs[2].page);
-  assertKept(await storedFile(tabs[2].page), ['Ann', 'Bob', 'Cyd']);
+  await assertKept(tabs[2].page, ['Ann', 'Bob', 'Cyd']);
   for (const name of ['Ann', 'Bob', 'Cyd']) assert.ok(last.includes(name), `no ${name}:\n${last}`);
   for (const t of tabs) assert.deepEqual(t.errors(), []);
   await context.close();
@@ -106,7 +113,7 @@ test('a game that ends while another tab holds the file waits for it', async () 
             'the list came before the lock was let go');
   await other.evaluate(() => window.release());
   await h.waitForText(tab.page, 'Play again (Y or N)?', 60000);
-  assertKept(await storedFile(tab.page), ['Ann']);
+  await assertKept(tab.page, ['Ann']);
   assert.deepEqual(tab.errors(), []);
   await context.close();
 });

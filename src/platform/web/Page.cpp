@@ -62,26 +62,45 @@ EM_JS(void, js_game_ended, (), { Module.page.gameEnded(); });
 EM_ASYNC_JS(void, js_mount_storage, (), {
   const dir = '/pentoro';
   FS.mkdir(dir);
-  FS.mount(IDBFS, {}, dir);
+  const mount = FS.mount(IDBFS, {}, dir).mount;
   FS.chdir(dir);
-  const sync = (populate) => new Promise((resolve) => FS.syncfs(populate, (err) => {
+  const idbSync = IDBFS.syncfs;
+  const sync = (populate) => new Promise((resolve) => idbSync(mount, populate, (err) => {
     if (err) console.warn('pentoro: the browser storage could not be ' +
                           (populate ? 'read' : 'written') + ': ' + err);
     resolve();
   }));
   await sync(true);
-  // save() resolves once everything written before the call is in IndexedDB.
-  let saving = null, again = false;
+  // save() resolves once everything written before the call is in IndexedDB (a file's
+  // update under its hold says so to the page once saved: WebFileHold.cpp). load() reads
+  // the stored files afresh over this tab's copy (what other tabs saved); the two never run
+  // at once, and what a load itself writes is not saved back.
+  let saving = null, again = false, loading = null;
   const save = () => {
     if (saving) { again = true; return saving; }
     saving = (async () => {
-      do { again = false; await sync(false); } while (again);
+      do {
+        again = false;
+        while (loading) await loading;
+        await sync(false);
+      } while (again);
       saving = null;
-      Module.page.storageSaved();
     })();
     return saving;
   };
-  Module.pentoroStorage = {dir, sync, save, idle: () => saving || Promise.resolve()};
+  const load = async () => {
+    while (saving || loading) await (saving || loading);
+    loading = sync(true);
+    await loading;
+    loading = null;
+  };
+  Module.pentoroStorage = {save, load};
+  // An fsync() of a stored file (the rewrite makes two) syncs the whole store: it goes
+  // through the same queue, so that no two syncs ever overlap.
+  IDBFS.syncfs = (m, populate, callback) => {
+    if (m !== mount) return idbSync(m, populate, callback);
+    (populate ? load() : save()).then(() => callback(null), callback);
+  };
   // Every change of a file goes through these calls of the file system; a close counts when
   // the file was open for writing.
   for (const name of ['close', 'rename', 'unlink', 'truncate', 'ftruncate']) {
@@ -90,6 +109,7 @@ EM_ASYNC_JS(void, js_mount_storage, (), {
     FS[name] = function(...args) {
       const result = original.apply(this, args);
       const stream = name === 'close' ? args[0] : null;
+      if (loading) return result;
       if (!stream || ((stream.flags & 3) !== 0 && String(stream.path).startsWith(dir + '/')))
         setTimeout(save, 0);
       return result;

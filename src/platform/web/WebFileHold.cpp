@@ -30,15 +30,12 @@ EM_ASYNC_JS(void, js_hold_stored_file, (const char* path), {
       // fresh load alone.
     }
   }
-  const storage = Module.pentoroStorage;
-  if (storage) {
-    await storage.idle();
-    await storage.sync(true);
-  }
+  if (Module.pentoroStorage) await Module.pentoroStorage.load();
 });
 
 EM_ASYNC_JS(void, js_save_stored_files, (), {
   if (Module.pentoroStorage) await Module.pentoroStorage.save();
+  Module.page.storageSaved();
 });
 
 EM_JS(void, js_release_stored_file, (), {
