@@ -79,7 +79,7 @@ test('two tabs that end their games together both keep their records', async () 
   // The tab that wrote last read the other's game first, and lists it.
   assert.ok(lists.some((list) => list.includes('Ann') && list.includes('Bob')),
             `no list shows both games:\n${lists.join('\n')}`);
-  for (const t of tabs) assert.deepEqual(t.errors(), []);
+  for (const t of tabs) assert.deepEqual(t.console, []);  // not even a warning
   await context.close();
 });
 
@@ -92,7 +92,7 @@ test('three tabs: two end together, the third later, and all three games are kep
   const last = await finish(tabs[2].page);
   await assertKept(tabs[2].page, ['Ann', 'Bob', 'Cyd']);
   for (const name of ['Ann', 'Bob', 'Cyd']) assert.ok(last.includes(name), `no ${name}:\n${last}`);
-  for (const t of tabs) assert.deepEqual(t.errors(), []);
+  for (const t of tabs) assert.deepEqual(t.console, []);  // not even a warning
   await context.close();
 });
 
@@ -114,6 +114,6 @@ test('a game that ends while another tab holds the file waits for it', async () 
   await other.evaluate(() => window.release());
   await h.waitForText(tab.page, 'Play again (Y or N)?', 60000);
   await assertKept(tab.page, ['Ann']);
-  assert.deepEqual(tab.errors(), []);
+  assert.deepEqual(tab.console, []);
   await context.close();
 });
