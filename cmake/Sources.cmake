@@ -57,7 +57,7 @@ set(PENTORO_WEB_SOURCES
   platform/web/BuiltInFonts.cpp platform/web/Page.cpp platform/web/WebAdvisorCommands.cpp
   platform/web/WebBackend.cpp platform/web/WebCommandInterpreter.cpp platform/web/WebKeyMap.cpp
   platform/web/WebPng.cpp platform/web/WebSpeaker.cpp platform/web/WebTerminal.cpp
-  platform/web/WebTerminalScreen.cpp)
+  platform/web/WebTerminalScreen.cpp platform/web/WebFileHold.cpp)
 
 # The web page's advisor module, loaded when hints are first asked for: the advisor and its
 # view of a game, with the calls the page makes.

@@ -25,6 +25,18 @@
 
 namespace {
 
+// The dice the game shows, for the front ends that say them in words.
+pentoro::ShownDice DiceShown(const pentoro::Game& game) {
+  const pentoro::GameState& s = game.State();
+  pentoro::ShownDice dice;
+  dice.roll = static_cast<int>(s.RollCount);
+  for (std::size_t i = 0; i < dice.faces.size(); ++i) {
+    dice.faces[i] = s.ShownValue[i + 1];
+    dice.marked[i] = s.DiscardMark[i + 1] != 0;
+  }
+  return dice;
+}
+
 using namespace pentoro;
 
 // The longest virtual run --max-time and --idle may ask for (about 11.6 days; a run at the
@@ -319,6 +331,7 @@ int main(int argc, char** argv) {
   Game game(pc);
   WireAdvisor(game, advisor_flags);
   window->SetHintSource(HintSource(game));
+  window->SetDiceSource([&game] { return DiceShown(game); });
   StartRecording(pc, options, advisor_flags);
   const int status = RunGame(pc, game);
   window->RunEnded(status);

@@ -5,15 +5,25 @@
 // (Console.h) to feed input to and take the picture from.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/FileHold.h"
 #include "platform/RunEnd.h"
 
 namespace pentoro {
 
 class Console;
+
+// The dice as the game shows them, for a front end that puts the picture into words.
+struct ShownDice {
+  int roll = 0;                  // the throw of this turn, 0 before its first
+  std::array<int, 5> faces{};    // 1 to 6
+  std::array<bool, 5> marked{};  // to be thrown again
+};
 
 // The platform calls at which input is taken and trapped keys run.
 enum class PollKind { kKeyRead, kClockRead, kPointerRead, kTone };
@@ -83,6 +93,17 @@ class Backend {
 
   // The run is over, with this exit status; called once, before the back end is destroyed.
   virtual void RunEnded(int status) { (void)status; }
+  // The dice the game shows, for a front end that puts the picture into words (the page's
+  // text for screen readers: the dice are drawn, not written). Asked only between two
+  // platform calls, never by the game's own code.
+  virtual void SetDiceSource(std::function<ShownDice()> source) { (void)source; }
+
+  // A hold on the shared file `path` for an update (FileHold.h), taken before it is read;
+  // nullptr where the file's own lock is enough (a file system shared by every program).
+  virtual std::unique_ptr<FileHold> HoldSharedFile(const std::string& path) {
+    (void)path;
+    return nullptr;
+  }
 
   // The exit status of a run ended by the stop signal `signal_number` (StopSignals.h).
   virtual int StopStatus(int signal_number) const { return 128 + signal_number; }

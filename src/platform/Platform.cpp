@@ -358,8 +358,11 @@ std::unique_ptr<RecordFile> Platform::OpenRecordFile(const std::string& path,
 std::unique_ptr<RecordFile> Platform::OpenRecordFileForUpdate(const std::string& path,
                                                               std::size_t record_length,
                                                               int record_count) {
+  // The back end's hold comes first: the file is read under it.
+  std::unique_ptr<FileHold> hold = backend_.HoldSharedFile(path);
   auto file =
       std::make_unique<RecordFile>(path, record_length, record_count, RecordFile::Access::kUpdate);
+  if (hold) file->KeepHold(std::move(hold));
   if (!file->Error().empty()) ReportProblem("pentoro: " + file->Error());
   if (const std::string note = file->LockNote(); !note.empty() && !lock_note_said_) {
     ReportProblem("pentoro: " + note);

@@ -375,12 +375,14 @@ bool RecordFile::Close() {
       if (ok) {
         head_ = std::move(head);
         pending_.clear();
+        if (hold_) hold_->Written();
       }
     }
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   locked_ = false;
+  hold_.reset();
   return ok;
 }
 

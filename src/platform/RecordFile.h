@@ -31,7 +31,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "platform/FileHold.h"
 
 namespace pentoro {
 
@@ -63,6 +66,10 @@ class RecordFile {
   // failed or the file refuses it (see Error()).
   bool Close();
 
+  // Keeps `hold` (taken by the caller before this file was opened) until Close(), which tells
+  // it of a successful write before releasing it; the destructor releases it without.
+  void KeepHold(std::unique_ptr<FileHold> hold) { hold_ = std::move(hold); }
+
   // Whether the file's contents were read (false when it could not be, or is too large).
   bool Readable() const { return !unreadable_; }
   // The last Close() wrote nothing because the file refuses it: read-only, not this user's to
@@ -89,6 +96,7 @@ class RecordFile {
   int lock_error_ = 0;        // errno of a lock the file system refused
   bool refused_ = false;
   std::map<int, std::string> pending_;
+  std::unique_ptr<FileHold> hold_;
   std::string error_;
 };
 

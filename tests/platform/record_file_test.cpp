@@ -555,5 +555,58 @@ TEST_F(RecordFileTest, WithoutLocksTheFileIsWrittenAndThatIsSaidOnce) {
   EXPECT_EQ(RecordFile(path_, kLength, 20).Get(1), "game 2" + std::string(kLength - 6, ' '));
 }
 
+// A back end whose file store is shared some other way (the page's tabs): its hold is taken
+// before the read, told of a write, and released after it, also when the write is refused.
+TEST_F(RecordFileTest, AnUpdateIsReadAndWrittenInsideTheBackEndsHold) {
+  struct Log {
+    std::vector<std::string> events;
+  } log;
+  struct Hold final : FileHold {
+    Log& log;
+    explicit Hold(Log& l) : log(l) { log.events.push_back("hold"); }
+    ~Hold() override { log.events.push_back("release"); }
+    void Written() override { log.events.push_back("written"); }
+  };
+  struct SharingBackend final : testing_support::FakeBackend {
+    Log* log = nullptr;
+    std::string path;
+    bool brings_news = true;
+    std::unique_ptr<FileHold> HoldSharedFile(const std::string& held) override {
+      log->events.push_back(held == path ? "asked" : "asked for " + held);
+      // What another sharer saved comes in under the hold, before the read.
+      if (brings_news) WriteBytes(path, "saved by another" + std::string(kLength - 16, ' '));
+      return std::make_unique<Hold>(*log);
+    }
+  } backend;
+  backend.log = &log;
+  backend.path = path_;
+  Platform pc(backend, testing::InstalledFonts(), MachineConfig{});
+
+  WriteBytes(path_, TwentyRecordsAndTail());
+  auto file = pc.OpenRecordFileForUpdate(path_, kLength, 20);
+  EXPECT_EQ(file->Get(1), "saved by another" + std::string(kLength - 16, ' '));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"asked", "hold"}));
+  file->Put(2, "mine");
+  ASSERT_TRUE(file->Close()) << file->Error();
+  EXPECT_EQ(log.events, (std::vector<std::string>{"asked", "hold", "written", "release"}));
+  EXPECT_EQ(
+      ReadBytes(path_).substr(0, 2 * kLength),
+      "saved by another" + std::string(kLength - 16, ' ') + "mine" + std::string(kLength - 4, ' '));
+
+  // Refused (read-only): released without a write to pass on; never closed: released too.
+  log.events.clear();
+  backend.brings_news = false;
+  fs::permissions(path_, fs::perms(0444));
+  ::testing::internal::CaptureStderr();
+  file = pc.OpenRecordFileForUpdate(path_, kLength, 20);
+  file->Put(2, "refused");
+  EXPECT_FALSE(file->Close());
+  file = pc.OpenRecordFileForUpdate(path_, kLength, 20);
+  file.reset();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"asked", "hold", "release", "asked", "hold", "release"}));
+}
+
 }  // namespace
 }  // namespace pentoro

@@ -154,8 +154,12 @@
       return;
     }
     if (e.metaKey || e.target === fullScreenButton) return;
+    // The game has no use for Tab or F6: they move the focus on, off the canvas, as anywhere
+    // else. Ctrl+F5 and Shift+F5 reload the page; F5 alone is the game's.
+    if ((e.key === 'Tab' || e.key === 'F6') && !e.ctrlKey && !e.altKey) return;
+    if (e.key === 'F5' && (e.ctrlKey || e.shiftKey) && !e.altKey) return;
     // The game takes every other key; the browser keeps its Ctrl shortcuts (Ctrl+R, Ctrl+W)
-    // but none of its own uses of F1-F12, Alt+Space, Backspace, Tab, Space or the arrows.
+    // but none of its own uses of F1-F12, Alt+Space, Backspace, Space or the arrows.
     const browserShortcut = e.ctrlKey && !e.getModifierState('AltGraph') &&
                             !/^F\d+$/.test(e.key);
     if (!browserShortcut) e.preventDefault();
@@ -262,6 +266,7 @@
         placeFullScreenButton();
       }
       for (const listener of pentoro.presentListeners) listener();
+      if (pentoro.onFrame) pentoro.onFrame();
     },
     wait: (ms) => new Promise((resolve) => {
       if (keys.length > 0 || inputNotice || resized) {

@@ -92,8 +92,10 @@ EM_ASYNC_JS(void, js_mount_storage, (int answer_ms), {
     return;
   }
   FS.mkdir(dir);
-  FS.mount(IDBFS, {}, dir);
-  const sync = (populate) => new Promise((resolve) => FS.syncfs(populate, (err) => {
+  const mount = FS.mount(IDBFS, {}, dir).mount;
+  const idbSync = IDBFS.syncfs;
+  // Resolves to "" or what went wrong.
+  const sync = (populate) => new Promise((resolve) => idbSync(mount, populate, (err) => {
     resolve(err ? String(err && err.message || err) : "");
   }));
   const readError = await Promise.race([
@@ -109,15 +111,39 @@ EM_ASYNC_JS(void, js_mount_storage, (int answer_ms), {
     return;
   }
   FS.chdir(dir);
-  let saving = false, again = false;
-  const save = async () => {
-    if (saving) { again = true; return; }
-    saving = true;
-    let error = "";
-    do { again = false; error = await sync(false); } while (again);
-    saving = false;
-    if (error) Module.page.storageProblem('its storage (IndexedDB) could not be written: ' + error);
-    else Module.page.storageSaved();
+  // save() resolves, to "" or what went wrong, once everything written before the call is in
+  // IndexedDB (a file's update under its hold says so to the page once saved:
+  // WebFileHold.cpp). load() reads the stored files afresh over this tab's copy (what other
+  // tabs saved); the two never run at once, and what a load itself writes is not saved back.
+  let saving = null, again = false, loading = null;
+  const save = () => {
+    if (saving) { again = true; return saving; }
+    saving = (async () => {
+      let error = "";
+      do {
+        again = false;
+        while (loading) await loading;
+        error = await sync(false);
+      } while (again);
+      saving = null;
+      if (error) Module.page.storageProblem('its storage (IndexedDB) could not be written: ' + error);
+      return error;
+    })();
+    return saving;
+  };
+  const load = async () => {
+    while (saving || loading) await (saving || loading);
+    loading = sync(true);
+    const error = await loading;
+    loading = null;
+    if (error) Module.page.storageProblem('its storage (IndexedDB) could not be read: ' + error);
+  };
+  Module.pentoroStorage = {save, load};
+  // An fsync() of a stored file (the rewrite makes two) syncs the whole store: it goes
+  // through the same queue, so that no two syncs ever overlap.
+  IDBFS.syncfs = (m, populate, callback) => {
+    if (m !== mount) return idbSync(m, populate, callback);
+    (populate ? load() : save()).then(() => callback(null), callback);
   };
   // Every change of a file goes through these calls of the file system; a close counts when
   // the file was open for writing.
@@ -127,6 +153,7 @@ EM_ASYNC_JS(void, js_mount_storage, (int answer_ms), {
     FS[name] = function(...args) {
       const result = original.apply(this, args);
       const stream = name === 'close' ? args[0] : null;
+      if (loading) return result;
       if (!stream || ((stream.flags & 3) !== 0 && String(stream.path).startsWith(dir + '/')))
         setTimeout(save, 0);
       return result;

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/Console.h"
 #include "platform/web/Page.h"
+#include "platform/web/WebFileHold.h"
 #include "platform/web/WebKeyMap.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/Window.h"
@@ -41,7 +44,30 @@ WebBackend::~WebBackend() { current_ = nullptr; }
 // never reaches the module's own exit handler.
 void WebBackend::RunEnded(int status) {
   current_ = nullptr;
+  dice_source_ = nullptr;
   page::GameEnded(status);
+}
+
+// Every tab of the page keeps its own copy of the storage: an update is held across tabs.
+std::unique_ptr<FileHold> WebBackend::HoldSharedFile(const std::string& path) {
+  return HoldStoredFile(path);
+}
+
+void WebBackend::SetDiceSource(std::function<ShownDice()> source) {
+  dice_source_ = std::move(source);
+}
+
+std::string WebBackend::DiceText() {
+  if (!current_ || !dice_source_) return {};
+  const ShownDice dice = dice_source_();
+  std::string faces;
+  std::string marked;
+  for (std::size_t i = 0; i < dice.faces.size(); ++i) {
+    faces += (i ? "," : "") + std::to_string(dice.faces[i]);
+    marked += (i ? "," : "") + std::string(dice.marked[i] ? "1" : "0");
+  }
+  return "{\"roll\":" + std::to_string(dice.roll) + ",\"faces\":[" + faces + "],\"marked\":[" +
+         marked + "]}";
 }
 
 double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
@@ -185,5 +211,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_shown_text() {
   static std::string text;
   const pentoro::Console* pc = pentoro::WebBackend::Current();
   text = pc ? pc->Display().TextDump() : std::string();
+  return text.c_str();
+}
+
+// For the page's screen-reader text: the dice shown.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pentoro_shown_dice() {
+  static std::string text;
+  text = pentoro::WebBackend::DiceText();
   return text.c_str();
 }

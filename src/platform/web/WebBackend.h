@@ -36,10 +36,15 @@ class WebBackend final : public Backend {
   void SetHintSource(std::function<std::string()> source) override {
     hints_.SetSource(std::move(source));
   }
+  std::unique_ptr<FileHold> HoldSharedFile(const std::string& path) override;
+  void SetDiceSource(std::function<ShownDice()> source) override;
 
   // The platform of the running game, for the page's inspection calls; nullptr before the
   // first platform call.
   static Console* Current() { return current_; }
+  // The dice shown, as JSON ({"roll":1,"faces":[...],"marked":[...]}), for the page's
+  // screen-reader text; "" when not known.
+  static std::string DiceText();
 
  private:
   // Sleeps until Seconds() reaches t (+infinity: until input), or until the next input event.
@@ -54,6 +59,7 @@ class WebBackend final : public Backend {
   void UpdateHint();
 
   static inline Console* current_ = nullptr;
+  static inline std::function<ShownDice()> dice_source_;
   double start_ms_;
   double start_time_of_day_;
   double events_taken_at_ = -1;
