@@ -63,7 +63,7 @@ class ReplayBackend : public HeadlessBackend {
       ++at;
     return at;
   }
-  std::size_t Position(std::size_t token) const {
+  std::size_t ByteOf(std::size_t token) const {
     return token < Tokens().size() ? Tokens()[token].position : 0;
   }
   std::optional<std::size_t> diverged_at;  // the token at which the replay left the recording
@@ -310,7 +310,7 @@ int AnalyseRecording(const AdvisorFlags& flags) {
       who = first->first;
       round = first->second.round;
     }
-    const std::size_t at = backend.Position(*diverged);
+    const std::size_t at = backend.ByteOf(*diverged);
     divergence = "The replay diverges from the recording at decision " +
                  std::to_string(analyser.Decisions(who) + 1) + " of " + who + " (round " +
                  std::to_string(round) + "), token '" + TokenText(*contents, at) + "' at byte " +

@@ -29,9 +29,8 @@ const char* KindWords(JudgedDecision::Kind kind) {
   return "";
 }
 
-constexpr JudgedDecision::Kind kKinds[] = {JudgedDecision::Kind::kKeep,
-                                           JudgedDecision::Kind::kScore,
-                                           JudgedDecision::Kind::kTakeBack};
+constexpr JudgedDecision::Kind kKinds[] = {
+    JudgedDecision::Kind::kKeep, JudgedDecision::Kind::kScore, JudgedDecision::Kind::kTakeBack};
 
 struct Totals {
   std::size_t count = 0, optimal = 0;
@@ -59,9 +58,9 @@ std::vector<const JudgedDecision*> Costliest(const std::vector<JudgedDecision>& 
   std::vector<const JudgedDecision*> order;
   for (const JudgedDecision& d : decisions)
     if (!d.Optimal()) order.push_back(&d);
-  std::stable_sort(order.begin(), order.end(), [](const JudgedDecision* a, const JudgedDecision* b) {
-    return a->Loss() > b->Loss();
-  });
+  std::stable_sort(
+      order.begin(), order.end(),
+      [](const JudgedDecision* a, const JudgedDecision* b) { return a->Loss() > b->Loss(); });
   if (order.size() > 3) order.resize(3);
   return order;
 }
@@ -84,14 +83,12 @@ struct CardRow {
   int row;  // 1..14, or a total: -1 upper total, -2 bonus, -3 lower total, -4 grand total
   const char* label;
 };
-constexpr CardRow kUpperRows[] = {{1, "Aces"},          {2, "Twos"},   {3, "Threes"},
-                                  {4, "Fours"},         {5, "Fives"},  {6, "Sixes"},
-                                  {-1, "Upper total"},  {-2, "Bonus"}};
-constexpr CardRow kLowerRows[] = {{7, "Three of a kind"}, {8, "Four of a kind"},
-                                  {9, "House"},           {10, "Small straight"},
-                                  {11, "Large straight"}, {12, "Pentoro"},
-                                  {13, "Chance"},         {14, "Bonus Pentoro"},
-                                  {-3, "Lower total"},    {-4, "Grand total"}};
+constexpr CardRow kUpperRows[] = {{1, "Aces"},  {2, "Twos"},  {3, "Threes"},       {4, "Fours"},
+                                  {5, "Fives"}, {6, "Sixes"}, {-1, "Upper total"}, {-2, "Bonus"}};
+constexpr CardRow kLowerRows[] = {
+    {7, "Three of a kind"}, {8, "Four of a kind"}, {9, "House"},   {10, "Small straight"},
+    {11, "Large straight"}, {12, "Pentoro"},       {13, "Chance"}, {14, "Bonus Pentoro"},
+    {-3, "Lower total"},    {-4, "Grand total"}};
 
 // The number a card text holds, or -1 for a blank (or no number).
 int CardNumber(const std::string& text) {
@@ -124,7 +121,10 @@ std::string CardText(const PlayerReport& p, int row) {
   const int upper = sum(1, 6);
   const int bonus = upper >= 63 ? 35 : 0;
   const int lower = sum(7, 14);
-  const int value = row == -1 ? upper : row == -2 ? bonus : row == -3 ? lower : upper + bonus + lower;
+  const int value = row == -1   ? upper
+                    : row == -2 ? bonus
+                    : row == -3 ? lower
+                                : upper + bonus + lower;
   return std::to_string(value);
 }
 
@@ -208,7 +208,8 @@ constexpr int kLeft = 56, kRight = 16, kTop = 28, kBottom = 36;
 // The x of decision i (0-based) of n in a chart.
 double XOf(std::size_t i, std::size_t n) {
   const double inner = kChartWidth - kLeft - kRight;
-  return n <= 1 ? kLeft + inner / 2 : kLeft + inner * static_cast<double>(i) / static_cast<double>(n - 1);
+  return n <= 1 ? kLeft + inner / 2
+                : kLeft + inner * static_cast<double>(i) / static_cast<double>(n - 1);
 }
 
 std::string XAxis(std::size_t n) {
@@ -261,9 +262,7 @@ std::string ValueChart(const std::vector<JudgedDecision>& ds, const std::string&
   const double pad = std::max(2.0, (hi - lo) * 0.08);
   lo -= pad;
   hi += pad;
-  auto y = [&](double v) {
-    return kTop + (kChartHeight - kTop - kBottom) * (hi - v) / (hi - lo);
-  };
+  auto y = [&](double v) { return kTop + (kChartHeight - kTop - kBottom) * (hi - v) / (hi - lo); };
   std::string svg = SvgOpen(("values-" + id).c_str(), kChartWidth, kChartHeight,
                             "expected final score after every decision");
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
@@ -301,11 +300,9 @@ std::string LossChart(const std::vector<JudgedDecision>& ds, const std::string& 
   double hi = 0;
   for (const JudgedDecision& d : ds) hi = std::max(hi, d.Loss());
   hi = hi < 1 ? 1 : hi * 1.1;
-  auto y = [&](double v) {
-    return kTop + (kChartHeight - kTop - kBottom) * (hi - v) / hi;
-  };
-  std::string svg = SvgOpen(("losses-" + id).c_str(), kChartWidth, kChartHeight,
-                            "points lost by each decision");
+  auto y = [&](double v) { return kTop + (kChartHeight - kTop - kBottom) * (hi - v) / hi; };
+  std::string svg =
+      SvgOpen(("losses-" + id).c_str(), kChartWidth, kChartHeight, "points lost by each decision");
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
   svg += YAxis(0, hi, y, hi < 5 ? 1 : 0);
   const double inner = kChartWidth - kLeft - kRight;
@@ -316,9 +313,9 @@ std::string LossChart(const std::vector<JudgedDecision>& ds, const std::string& 
     if (d.Optimal()) continue;
     const double top = y(d.Loss());
     svg += "<rect class=\"loss\" x=\"" + Fixed(XOf(i, ds.size()) - width / 2, 1) + "\" y=\"" +
-           Fixed(top, 1) + "\" width=\"" + Fixed(width, 1) + "\" height=\"" +
-           Fixed(y(0) - top, 1) + "\" fill=\"" + KindColour(d.kind) + "\"><title>" +
-           Html(Position(d)) + ": lost " + Fixed(d.Loss()) + "</title></rect>\n";
+           Fixed(top, 1) + "\" width=\"" + Fixed(width, 1) + "\" height=\"" + Fixed(y(0) - top, 1) +
+           "\" fill=\"" + KindColour(d.kind) + "\"><title>" + Html(PositionText(d)) + ": lost " +
+           Fixed(d.Loss()) + "</title></rect>\n";
   }
   svg += XAxis(ds.size());
   int x = kLeft;
@@ -336,8 +333,7 @@ std::string LossChart(const std::vector<JudgedDecision>& ds, const std::string& 
 std::string CardPicture(const PlayerReport& p, const std::string& id) {
   constexpr int kRowHeight = 24, kColumn = 250, kWidth = 2 * kColumn + 30;
   constexpr int kHeight = 40 + 10 * kRowHeight + 10;
-  std::string svg =
-      SvgOpen(("card-" + id).c_str(), kWidth, kHeight, "the card as it ended");
+  std::string svg = SvgOpen(("card-" + id).c_str(), kWidth, kHeight, "the card as it ended");
   svg += "<rect x=\"1\" y=\"1\" width=\"" + std::to_string(kWidth - 2) + "\" height=\"" +
          std::to_string(kHeight - 2) +
          "\" fill=\"#0000a8\" stroke=\"#5555ff\" stroke-width=\"2\"/>\n";
@@ -350,10 +346,9 @@ std::string CardPicture(const PlayerReport& p, const std::string& id) {
     for (std::size_t i = 0; i < count; ++i) {
       const int y = 40 + static_cast<int>(i) * kRowHeight;
       const bool total = rows[i].row < 0;
-      out += "<rect x=\"" + std::to_string(x0) + "\" y=\"" + std::to_string(y) +
-             "\" width=\"" + std::to_string(kColumn - 10) + "\" height=\"" +
-             std::to_string(kRowHeight - 4) + "\" fill=\"" + (total ? "#00007a" : "#0000d0") +
-             "\"/>\n";
+      out += "<rect x=\"" + std::to_string(x0) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+             std::to_string(kColumn - 10) + "\" height=\"" + std::to_string(kRowHeight - 4) +
+             "\" fill=\"" + (total ? "#00007a" : "#0000d0") + "\"/>\n";
       out += "<text x=\"" + std::to_string(x0 + 8) + "\" y=\"" + std::to_string(y + 15) +
              "\" font-size=\"13\" fill=\"" + (total ? "#aaaaaa" : "#ffffff") + "\">" +
              rows[i].label + "</text>\n";
@@ -371,7 +366,7 @@ std::string CardPicture(const PlayerReport& p, const std::string& id) {
 
 }  // namespace
 
-std::string Position(const JudgedDecision& d) {
+std::string PositionText(const JudgedDecision& d) {
   std::string where = "round " + std::to_string(d.round) + ", dice";
   for (const int f : d.faces) where += " " + std::to_string(f);
   return where + (d.rolls_left == 0   ? " (no roll left)"
@@ -383,7 +378,7 @@ std::string DecisionListText(const std::vector<PlayerReport>& players) {
   std::string out;
   for (const PlayerReport& p : players)
     for (const JudgedDecision& d : p.decisions) {
-      out += p.name + ", " + Position(d) + ": " + d.taken + " (" + Fixed(d.taken_value) + ")";
+      out += p.name + ", " + PositionText(d) + ": " + d.taken + " (" + Fixed(d.taken_value) + ")";
       out += d.Optimal() ? ", the best\n"
                          : "; best " + d.best + " (" + Fixed(d.best_value) + "), lost " +
                                Fixed(d.Loss()) + "\n";
@@ -407,7 +402,7 @@ std::string LessonsText(const std::vector<PlayerReport>& players) {
     } else {
       out += p.name + ", the costliest decisions:\n";
       for (const JudgedDecision* d : costliest)
-        out += "  " + Position(*d) + ": " + d->taken + " lost " + Fixed(d->Loss()) + "; best " +
+        out += "  " + PositionText(*d) + ": " + d->taken + " lost " + Fixed(d->Loss()) + "; best " +
                d->best + ": " + Why(*d) + "\n";
     }
     out += p.name + ", loss by kind of decision:\n";
@@ -461,16 +456,18 @@ std::string ReportHtml(const std::vector<PlayerReport>& players, const std::stri
     if (costliest.empty()) {
       page += "<p>Every decision was the best.</p>\n";
     } else {
-      page += "<table class=\"costliest\">\n<tr><th>Position</th><th>Move made</th><th>Best "
-              "move</th><th>Lost</th><th>Why</th></tr>\n";
+      page +=
+          "<table class=\"costliest\">\n<tr><th>Position</th><th>Move made</th><th>Best "
+          "move</th><th>Lost</th><th>Why</th></tr>\n";
       for (const JudgedDecision* d : costliest)
-        page += "<tr><td>" + Html(Position(*d)) + "</td><td>" + Html(d->taken) + "</td><td>" +
+        page += "<tr><td>" + Html(PositionText(*d)) + "</td><td>" + Html(d->taken) + "</td><td>" +
                 Html(d->best) + "</td><td class=\"n\">" + Fixed(d->Loss()) + "</td><td>" +
                 Html(Why(*d)) + "</td></tr>\n";
       page += "</table>\n";
     }
-    page += "<h3>Loss by kind of decision</h3>\n<table class=\"kinds\">\n<tr><th>Kind</th>"
-            "<th>Decisions</th><th>Optimal</th><th>Points lost</th></tr>\n";
+    page +=
+        "<h3>Loss by kind of decision</h3>\n<table class=\"kinds\">\n<tr><th>Kind</th>"
+        "<th>Decisions</th><th>Optimal</th><th>Points lost</th></tr>\n";
     for (const JudgedDecision::Kind kind : kKinds) {
       const Totals k = Sum(p.decisions, &kind);
       page += std::string("<tr><td>") + KindWords(kind) + "</td><td class=\"n\">" +
@@ -478,14 +475,16 @@ std::string ReportHtml(const std::vector<PlayerReport>& players, const std::stri
               "</td><td class=\"n\">" + Fixed(k.lost) + "</td></tr>\n";
     }
     page += "</table>\n<h3>The card as it ended</h3>\n" + CardPicture(p, id);
-    page += "<h3>Every decision</h3>\n<table class=\"decisions\">\n<tr><th>#</th><th>Position"
-            "</th><th>Move made</th><th>Best move</th><th>Lost</th></tr>\n";
+    page +=
+        "<h3>Every decision</h3>\n<table class=\"decisions\">\n<tr><th>#</th><th>Position"
+        "</th><th>Move made</th><th>Best move</th><th>Lost</th></tr>\n";
     for (std::size_t i = 0; i < p.decisions.size(); ++i) {
       const JudgedDecision& d = p.decisions[i];
       page += std::string("<tr") + (d.Optimal() ? "" : " class=\"lost\"") + "><td class=\"n\">" +
-              std::to_string(i + 1) + "</td><td>" + Html(Position(d)) + "</td><td>" +
+              std::to_string(i + 1) + "</td><td>" + Html(PositionText(d)) + "</td><td>" +
               Html(d.taken) + " (" + Fixed(d.taken_value) + ")</td><td>" +
-              (d.Optimal() ? std::string("the same") : Html(d.best) + " (" + Fixed(d.best_value) + ")") +
+              (d.Optimal() ? std::string("the same")
+                           : Html(d.best) + " (" + Fixed(d.best_value) + ")") +
               "</td><td class=\"n\">" + Fixed(d.Loss()) + "</td></tr>\n";
     }
     page += "</table>\n</section>\n";

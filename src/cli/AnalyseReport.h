@@ -37,7 +37,7 @@ struct PlayerReport {
 };
 
 // "round 2, dice 3 3 3 1 1 (2 rolls left)".
-std::string Position(const JudgedDecision& d);
+std::string PositionText(const JudgedDecision& d);
 
 // The move-by-move list and the line of totals of each player, as --analyse has always
 // printed them.

@@ -81,6 +81,7 @@ RandomGame MakeGame(unsigned seed) {
         std::vector<int> thrown;
         for (int d = 1; d <= 5; ++d)
           if (uniform(0, 1)) thrown.push_back(d);
+        // All five marked would be the throw of all five, which is made with none marked.
         if (thrown.empty() || thrown.size() == 5) thrown = {uniform(1, 5)};
         for (const int d : thrown) g.keys += static_cast<char>('0' + d);
         decide({Decision::Kind::kRoll, thrown, 0, ""});
@@ -88,12 +89,13 @@ RandomGame MakeGame(unsigned seed) {
       }
     }
     const bool five = five_alike(faces);
-    const bool joker = five && pentoro == 50 &&
-                       open.find(static_cast<char>('0' + faces[0])) != std::string::npos;
+    const bool joker =
+        five && pentoro == 50 && open.find(static_cast<char>('0' + faces[0])) != std::string::npos;
     std::string legal;
     for (const char box : open)
       if (!joker || std::string("TFHSL").find(box) == std::string::npos) legal += box;
-    const char box = legal[static_cast<std::size_t>(uniform(0, static_cast<int>(legal.size()) - 1))];
+    const char box =
+        legal[static_cast<std::size_t>(uniform(0, static_cast<int>(legal.size()) - 1))];
     g.keys += std::string("S") + box;
     decide({Decision::Kind::kScore, {}, box, ""});
     g.keys += "N";
@@ -169,8 +171,8 @@ std::vector<std::string> CheckGame(unsigned seed) {
       std::multiset<int> faces;
       for (int die = 1; die <= 5; ++die)
         if (std::find(thrown.begin(), thrown.end(), die) == thrown.end())
-          faces.insert(dump[dump["DiscardMark"][die] == 1 ? "ShownValue" : "DieValue"][die]
-                           .get<int>());
+          faces.insert(
+              dump[dump["DiscardMark"][die] == 1 ? "ShownValue" : "DieValue"][die].get<int>());
       return faces;
     };
     const nlohmann::json* taken = nullptr;
@@ -190,9 +192,8 @@ std::vector<std::string> CheckGame(unsigned seed) {
     const std::string action = (*taken)["action"];
     const double value = (*taken)["value"];
     if (moves[i].first != action || std::abs(moves[i].second - value) > 0.0051)
-      fault(d.dump + ": --analyse says " + moves[i].first + " (" +
-            std::to_string(moves[i].second) + "), --advise " + action + " (" +
-            std::to_string(value) + ")");
+      fault(d.dump + ": --analyse says " + moves[i].first + " (" + std::to_string(moves[i].second) +
+            "), --advise " + action + " (" + std::to_string(value) + ")");
   }
   return faults;
 }

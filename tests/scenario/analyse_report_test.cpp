@@ -25,8 +25,8 @@ struct Command {
 
 // The binary with `args` (quoted for the shell) in directory `dir`.
 Command Binary(const std::string& dir, const std::string& args) {
-  const std::string command = "cd '" + dir + "' && '" PENTORO_BINARY "' " + args +
-                              " > cmd-out.txt 2> cmd-err.txt";
+  const std::string command =
+      "cd '" + dir + "' && '" PENTORO_BINARY "' " + args + " > cmd-out.txt 2> cmd-err.txt";
   const int raw = std::system(command.c_str());
   Command c;
   c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -44,8 +44,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
 
@@ -53,12 +52,12 @@ std::size_t Count(const std::string& text, const std::string& what) {
 // full re-roll back once.
 const std::string kTwoPlayers =
     "2Ann<Enter>Bob<Enter>n"
-    "<dice 6 6 6 6 5>R<dice 6>5RS6N"    // Ann: the best moves
-    "<dice 1 2 3 4 6>RSSN"              // Bob: scores the straight at once
-    "<dice 3 3 3 1 1>RSHUSTN"           // Ann: a full house taken back, then three alike
-    "<dice 2 2 2 2 2>RS2N"              // Bob: five alike as Twos
+    "<dice 6 6 6 6 5>R<dice 6>5RS6N"          // Ann: the best moves
+    "<dice 1 2 3 4 6>RSSN"                    // Bob: scores the straight at once
+    "<dice 3 3 3 1 1>RSHUSTN"                 // Ann: a full house taken back, then three alike
+    "<dice 2 2 2 2 2>RS2N"                    // Bob: five alike as Twos
     "<dice 1 3 4 6 6>R<dice 1 1 2 3 5>RUSCN"  // Ann: a full re-roll taken back, then Chance
-    "<dice 5 5 4 4 1>RSFN";             // Bob: Four of a kind for 0
+    "<dice 5 5 4 4 1>RSFN";                   // Bob: Four of a kind for 0
 
 class AnalyseReport : public ::testing::Test {
  protected:
@@ -104,8 +103,8 @@ TEST_F(AnalyseReport, RefusesWhatItCannotJudge) {
 // A recording cut inside its last token is judged up to that token, with a note; a token cut
 // anywhere else is still a script error.
 TEST_F(AnalyseReport, RecordingCutInsideItsLastToken) {
-  const Result recorded = RunPentoro("1Ann<Enter>n<dice 6 6 6 6 5>R<dice 6>5RS6N<dice 1 2 3 4 6>RSSN",
-                                     {"--record", "game.rec"});
+  const Result recorded = RunPentoro(
+      "1Ann<Enter>n<dice 6 6 6 6 5>R<dice 6>5RS6N<dice 1 2 3 4 6>RSSN", {"--record", "game.rec"});
   ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
   const std::string whole = scenario::ReadFile(recorded.File("game.rec"));
   const std::size_t at = whole.find("<dice 1 2 3 4 6>");
@@ -118,7 +117,8 @@ TEST_F(AnalyseReport, RecordingCutInsideItsLastToken) {
   EXPECT_EQ(lines[0], "The recording ends inside a token at byte " + std::to_string(at) +
                           " ('<dice 1 2'): cut short while it was written; analysed up to that "
                           "token.");
-  EXPECT_EQ(lines[1].rfind("Ann, round 1, dice 6 6 6 6 5 (2 rolls left): throw die 5 again", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("Ann, round 1, dice 6 6 6 6 5 (2 rolls left): throw die 5 again", 0),
+            0u);
   EXPECT_EQ(lines[2].rfind("Ann, round 1, dice 6 6 6 6 6 (1 roll left): score Sixes (30)", 0), 0u);
   EXPECT_EQ(lines[3].rfind("Ann: 2 decisions, 1 optimal", 0), 0u) << lines[3];
 
@@ -151,11 +151,12 @@ TEST_F(AnalyseReport, DivergenceNamesTheDecisionAndTheToken) {
   EXPECT_EQ(lines[0].rfind("Ann, round 1, dice 6 6 6 6 5", 0), 0u) << c.out;
   EXPECT_EQ(lines[1].rfind("Ann, round 1, dice 6 6 6 6 6", 0), 0u) << c.out;
   EXPECT_EQ(lines[2].rfind("Ann: 2 decisions", 0), 0u) << c.out;
-  EXPECT_EQ(lines[3], "The replay diverges from the recording at decision 3 of Ann (round 2), "
-                      "token 'R' at byte " +
-                          std::to_string(at + roll.size()) +
-                          ": the game drew other dice than it holds (made with other flags or "
-                          "another version?); nothing from there on is judged.");
+  EXPECT_EQ(lines[3],
+            "The replay diverges from the recording at decision 3 of Ann (round 2), "
+            "token 'R' at byte " +
+                std::to_string(at + roll.size()) +
+                ": the game drew other dice than it holds (made with other flags or "
+                "another version?); nothing from there on is judged.");
   EXPECT_EQ(c.out.find("round 2,"), std::string::npos) << c.out;
   EXPECT_EQ(c.out.find("round 3,"), std::string::npos) << c.out;
 
@@ -222,8 +223,7 @@ TEST_F(AnalyseReport, LessonsForEachPlayer) {
   EXPECT_NE(text.find("Ann, loss by kind of decision:\n  dice to keep: 2 decisions, 1 optimal, "),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find(" points lost\n  box to score: 3 decisions, 0 optimal, "),
-            std::string::npos)
+  EXPECT_NE(text.find(" points lost\n  box to score: 3 decisions, 0 optimal, "), std::string::npos)
       << text;
   EXPECT_NE(text.find("\n  taking back a full re-roll: 1 decision, "), std::string::npos) << text;
   EXPECT_NE(text.find("Bob, loss by kind of decision:\n  dice to keep: 0 decisions\n  box to "
@@ -289,9 +289,11 @@ TEST_F(AnalyseReport, HtmlPageOfAWholeGame) {
   const std::string shot = dir + "/page.png";
   const std::string browser = "cd '" + dir + "' && HOME='" + dir +
                               "' /usr/bin/chromium --headless --no-sandbox --disable-gpu "
-                              "--user-data-dir='" + dir + "/profile' --window-size=900,2200 "
-                              "--hide-scrollbars --screenshot='" + shot + "' 'file://" + dir +
-                              "/report.html' > chromium.txt 2>&1";
+                              "--user-data-dir='" +
+                              dir +
+                              "/profile' --window-size=900,2200 "
+                              "--hide-scrollbars --screenshot='" +
+                              shot + "' 'file://" + dir + "/report.html' > chromium.txt 2>&1";
   ASSERT_EQ(std::system(browser.c_str()), 0) << scenario::ReadFile(dir + "/chromium.txt");
   const testing_support::Picture picture = testing_support::ReadPng(shot);
   ASSERT_EQ(picture.width, 900);
