@@ -285,7 +285,7 @@ TEST_F(AnalyseReport, HtmlPageOfAWholeGame) {
             std::stoi(recorded.state["ScoreCard"][1][16].get<std::string>()));
 
   // Chromium draws it: the lines of the chart, the bars and the card's blue are on screen.
-  if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "no /usr/bin/chromium";
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/chromium")) << "scripts/bootstrap test installs it";
   const std::string shot = dir + "/page.png";
   const std::string browser = "cd '" + dir + "' && HOME='" + dir +
                               "' /usr/bin/chromium --headless --no-sandbox --disable-gpu "
