@@ -61,7 +61,7 @@ class ReplayBackend : public HeadlessBackend {
     while (at < Tokens().size() && Tokens()[at].kind != ScriptToken::Kind::kKey &&
            Tokens()[at].kind != ScriptToken::Kind::kClick)
       ++at;
-    return at;
+    return std::min(at, Tokens().size() - 1);
   }
   std::size_t ByteOf(std::size_t token) const {
     return token < Tokens().size() ? Tokens()[token].position : 0;
