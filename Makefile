@@ -3,6 +3,8 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
+# The builds' own makes say nothing of the directories they enter.
+MAKEFLAGS  += --no-print-directory
 CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 
@@ -41,8 +43,13 @@ test-sanitize: build-asan
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE 'window|deb|long'
 
-# Builds, then installs into PREFIX (DESTDIR=... stages the files for a package).
-install: build
+# Builds the game with its manual page, desktop entry and icons (no tests, no benchmarks), then
+# installs it into PREFIX (DESTDIR=... stages the files for a package).
+install:
+	@scripts/bootstrap install
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENTORO_TESTS=OFF -DPENTORO_BENCH=OFF \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, $(BUILD)/pentoro_<version>_<arch>.deb, built with only the build and
@@ -73,7 +80,7 @@ format-check:
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB) web/dist
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB) $(FUZZ_BUILD) web/dist web/test/node_modules
 
 # The web page (web/dist: index.html, page.js and the module pentoro.js + pentoro.wasm), built
 # by Debian's emscripten in its own build directory. Serve it with any static server, e.g.
@@ -91,14 +98,16 @@ test-web: web
 	cd web/test && node --test --test-reporter=spec *.test.js
 	@echo "test-web: all passed"
 
-# Size of the module and load time of the page (bench/web).
+# Size of the module and load time of the page, and the hints' figures on one core (bench/web).
 bench-web: web
 	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
 	node bench/web/page_bench.js
+	$(if $(shell command -v taskset),taskset -c 0) node bench/web/hint_bench.js
 
 # Fuzzing (clang++ and libFuzzer): every fuzz target for FUZZ_SECONDS, see fuzz/run.
 FUZZ_SECONDS ?= 30
+FUZZ_BUILD ?= build-fuzz
 .PHONY: fuzz
 fuzz:
 	@scripts/bootstrap fuzz
-	fuzz/run $(FUZZ_SECONDS)
+	FUZZ_BUILD=$(FUZZ_BUILD) fuzz/run $(FUZZ_SECONDS)

@@ -1,6 +1,10 @@
-// Headless games per second, run in-process with the board drawn as in play (dice, banners,
-// the list screen): a scripted 13-round game of one human player, and a game of the computer
-// alone at its fastest speed.
+// Headless games per processor second, run in-process with the board drawn as in play (dice,
+// banners, the list screen): a scripted 13-round game of one human player, and a game of the
+// computer alone at its fastest speed. Processor time rather than wall time, so that the disk's
+// flush of the high-score file at the end of each game does not decide the figure; the wall
+// figure is printed beside it (it depends on the file system the temporary folder is on).
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "support/ScratchDir.h"
 
 using namespace pentoro;
 
@@ -26,9 +31,21 @@ std::string GameScript() {
   return keys;
 }
 
-// Runs `games` games of `script` and returns games per second.
-double GamesPerSecond(const Fonts& fonts, const Script& script, int games) {
+double ProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Rate {
+  double per_cpu_second;
+  double per_wall_second;
+};
+
+// Runs `games` games of `script`: games per processor second and per wall second.
+Rate GamesPerSecond(const Fonts& fonts, const Script& script, int games) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = ProcessSeconds();
   for (int i = 0; i < games; ++i) {
     HeadlessOptions options;
     options.idle_seconds = 0;
@@ -42,7 +59,15 @@ double GamesPerSecond(const Fonts& fonts, const Script& script, int games) {
     } catch (const RunEnd&) {
     }
   }
-  return games / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = ProcessSeconds() - cpu_start;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {games / cpu, games / wall};
+}
+
+void Report(const char* what, const Rate& rate) {
+  std::printf("%s: %.1f games per CPU second (%.1f per wall second)\n", what, rate.per_cpu_second,
+              rate.per_wall_second);
 }
 
 Script Parse(const std::string& text) {
@@ -62,13 +87,11 @@ int main() {
     return 1;
   }
   // Every game ends on the list screen and writes its high-score file: keep it out of the way.
-  const auto dir = std::filesystem::temp_directory_path() / "pentoro-bench-games";
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  std::printf("headless 13-round one-player games: %.1f games/s\n",
-              GamesPerSecond(*fonts, Parse(GameScript()), 200));
+  const testing_support::ScratchDir dir("pentoro-bench-games");
+  std::filesystem::current_path(dir.Path());
+  Report("headless 13-round one-player games", GamesPerSecond(*fonts, Parse(GameScript()), 200));
   // Four steps of the speed key from Normal reach Fastest (no pauses).
-  std::printf("headless games of the computer alone, fastest speed: %.1f games/s\n",
-              GamesPerSecond(*fonts, Parse("1PC<Enter><F3><F3><F3><F3>"), 200));
+  Report("headless games of the computer alone, fastest speed",
+         GamesPerSecond(*fonts, Parse("1PC<Enter><F3><F3><F3><F3>"), 200));
   return 0;
 }

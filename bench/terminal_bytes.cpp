@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/terminal/TerminalPicture.h"
+#include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace pentoro;
@@ -85,15 +86,13 @@ std::size_t Bytes(PictureMode mode, bool truecolor, const TerminalSize& size,
 }  // namespace
 
 int main() {
-  char pattern[] = "/tmp/pentoro-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const fs::path dir = pattern;
+  const testing_support::ScratchDir scratch("pentoro-bench");
+  const fs::path& dir = scratch.Path();
   const std::string setup = "1Ann<Enter>n";
   // The roll: every picture over its first half second (the dice are drawn within it).
   const std::vector<Frame> roll = Frames(dir, setup, "<dice 6 2 3 4 1>R", 30, 1.0 / 60);
   // The banner: its second second, after a second of it.
   const std::vector<Frame> banner = Frames(dir, setup, "<dice 5 5 5 5 5>R", 120, 1.0 / 60);
-  fs::remove_all(dir);
   if (roll.size() < 31 || banner.size() < 121 || roll[0].width == 0) {
     std::printf("terminal bytes: the headless run failed\n");
     return 1;

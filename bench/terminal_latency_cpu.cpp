@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../tests/terminal/Pty.h"
+#include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -126,9 +127,8 @@ bool Latency(const std::string& binary, const fs::path& dir, const std::string& 
 
 int main(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : PENTORO_BINARY;
-  char pattern[] = "/tmp/pentoro-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const fs::path dir = pattern;
+  const testing_support::ScratchDir scratch("pentoro-bench");
+  const fs::path& dir = scratch.Path();
   bool answered = true;
   for (const char* mode : {"symbols", "sextants"})
     for (const bool loaded : {false, true})
@@ -152,6 +152,5 @@ int main(int argc, char** argv) {
         "(%.3f%% of a busy-wait's %.2f s)\n",
         driver, used, kMeasureSeconds, busy > 0 ? 100 * used / busy : -1.0, busy);
   }
-  fs::remove_all(dir);
   return 0;
 }

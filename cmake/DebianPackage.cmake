@@ -7,6 +7,12 @@
 set(PENTORO_DEB_MAINTAINER "PC-Pentoro developers <pentoro@example.org>"
     CACHE STRING "The Maintainer field of the Debian package: a name and an address")
 
+# The copyright file (machine-readable, the project's licence) and the changelog, in
+# /usr/share/doc/pentoro as Debian has them; `cmake --install` puts them there too.
+configure_file(${PROJECT_SOURCE_DIR}/data/changelog.in changelog @ONLY)
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_BINARY_DIR}/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pentoro)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -31,7 +37,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PENTORO_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS vgabios)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# Debian keeps manual pages compressed: once CPack has staged the files, gzip them there.
+# Debian keeps manual pages and the changelog compressed: once CPack has staged the files,
+# gzip them there.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake")
 
 include(CPack)

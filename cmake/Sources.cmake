@@ -59,9 +59,15 @@ set(PENTORO_WEB_SOURCES
   platform/web/WebPng.cpp platform/web/WebSpeaker.cpp platform/web/WebTerminal.cpp
   platform/web/WebTerminalScreen.cpp)
 
+# The web page's advisor module, loaded when hints are first asked for: the advisor and its
+# view of a game, with the calls the page makes.
+set(PENTORO_WEB_ADVISOR_SOURCES
+  ${PENTORO_ADVISOR_SOURCES} cli/AdvisorView.cpp cli/Coach.cpp platform/web/AdvisorModule.cpp)
+
 # The program's start-up and its command line; the advisor's commands.
 set(PENTORO_PROGRAM_SOURCES main.cpp cli/CommandLine.cpp)
-set(PENTORO_ADVISOR_COMMAND_SOURCES cli/AdvisorCommands.cpp cli/Analyse.cpp cli/AnalyseReport.cpp)
+set(PENTORO_ADVISOR_COMMAND_SOURCES cli/AdvisorCommands.cpp cli/AdvisorView.cpp cli/Analyse.cpp
+  cli/AnalyseReport.cpp cli/Coach.cpp)
 
 # `var` holds the list `list` with each source's path under `root`/src.
 function(pentoro_sources var root list)

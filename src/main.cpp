@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "advisor/TableCache.h"
 #include "cli/AdvisorCommands.h"
 #include "cli/CommandLine.h"
 #include "game/Game.h"
@@ -59,7 +58,8 @@ const char* kUsage =
     "                        may not write files (<shot>, <text>, <state>)\n"
     "  --help, --version\n"
     "exit status: 0 normal end, 1 unsupported adapter (or no window or font ROM), 2 bad\n"
-    "flags or script, 3 headless time limit, 4 an output file could not be written whole\n";
+    "flags or script, 3 headless time limit, 4 an output file could not be written whole,\n"
+    "5 the replay of --analyse diverged from the recording\n";
 
 struct Options {
   bool headless = false;
@@ -225,13 +225,6 @@ void StartRecording(Platform& pc, const Options& o, const AdvisorFlags& advisor_
                "pentoro: recording to %s (replay: pentoro --headless --replay --date %s%s "
                "--script %s)\n",
                o.record->c_str(), pc.Date().c_str(), machine.c_str(), o.record->c_str());
-}
-
-// The advisor's part in a game: the computer's moves (--pc-strategy optimal).
-void WireAdvisor(Game& game, const AdvisorFlags& flags) {
-  if (!flags.pc_optimal) return;
-  game.SetPcMoves(OptimalPcMoves(
-      std::make_shared<const advisor::ValueTable>(advisor::LoadOrSolve(advisor::Rules::kGame))));
 }
 
 int RunGame(Platform& pc, Game& game) {

@@ -62,6 +62,18 @@ std::string ThrowText(const std::vector<int>& dice) {
   return s + " again";
 }
 
+// The order of equally good options.
+int TieRank(const Option& o) {
+  switch (o.kind) {
+    case Option::Kind::kScore:
+      return 0;
+    case Option::Kind::kRoll:
+      return o.all_marked ? 4 : o.throw_dice.size() < 5 ? 1 : 2;
+    default:
+      return 3;
+  }
+}
+
 }  // namespace
 
 const char* KindName(Option::Kind kind) {
@@ -96,6 +108,12 @@ std::optional<TurnPosition> ReadCard(const CardView& view, std::string& why) {
   const Cell bonus_cell = ReadCell(view.rows[14], bonus);
   if (bonus_cell == Cell::kBad || (bonus_cell == Cell::kNumber && bonus % 100 != 0)) {
     why = "the Bonus Pentoro row holds '" + view.rows[14] + "'";
+    return std::nullopt;
+  }
+  // The bonus is credited only while the Pentoro box holds 50.
+  if (bonus > 0 && t.position.pentoro != PentoroRow::kFifty) {
+    why = "the Bonus Pentoro row holds " + std::to_string(bonus) +
+          " while the Pentoro box holds no 50";
     return std::nullopt;
   }
   t.points += bonus + (upper >= kBonusLine ? kUpperBonus : 0);
@@ -161,8 +179,8 @@ std::vector<Option> Advise(const ValueTable& table, const TurnValues& t, const T
     Option o;
     o.kind = Option::Kind::kScore;
     o.box = box;
-    o.action = "score " + BoxName(box) + " (" +
-               std::to_string(*BoxPay(rules, turn.position, counts, box)) + ")";
+    o.points = *BoxPay(rules, turn.position, counts, box);
+    o.action = "score " + BoxName(box) + " (" + std::to_string(o.points) + ")";
     o.value = turn.points + v;
     options.push_back(o);
   }
@@ -200,6 +218,14 @@ std::vector<Option> Advise(const ValueTable& table, const TurnValues& t, const T
       o.value = turn.points + (k == sets.Empty() ? t.FullReroll(rules, roll, turn.RollsLeft())
                                                  : keeps[static_cast<std::size_t>(k)]);
       options.push_back(o);
+      if (k == sets.Empty()) {
+        // Marking all five and rolling throws the same dice with no way back to these.
+        Option marked = o;
+        marked.all_marked = true;
+        marked.action = "mark all five and roll";
+        marked.value = turn.points + keeps[static_cast<std::size_t>(k)];
+        if (std::abs(marked.value - o.value) > kEqualValues) options.push_back(marked);
+      }
     }
   }
   if (turn.undo_faces && rules == Rules::kGame) {
@@ -212,6 +238,15 @@ std::vector<Option> Advise(const ValueTable& table, const TurnValues& t, const T
   }
   std::stable_sort(options.begin(), options.end(),
                    [](const Option& a, const Option& b) { return a.value > b.value; });
+  // Rounding in the table must not decide between equally good options: each run of values
+  // within kEqualValues of its first is put in the order of their kinds.
+  for (auto first = options.begin(); first != options.end();) {
+    auto last = first + 1;
+    while (last != options.end() && first->value - last->value <= kEqualValues) ++last;
+    std::stable_sort(first, last,
+                     [](const Option& a, const Option& b) { return TieRank(a) < TieRank(b); });
+    first = last;
+  }
   return options;
 }
 

@@ -38,11 +38,20 @@ struct Option {
   enum class Kind { kRoll, kScore, kUndo } kind = Kind::kRoll;
   std::string action;           // "throw dice 2 and 5 again", "score Sixes (24)", ...
   std::vector<int> throw_dice;  // die numbers 1..5 thrown (kRoll)
-  int box = -1;                 // kScore
-  double value = 0;             // expected final score, the card's points included
+  // kRoll of all five dice marked: unlike a roll with none marked, it cannot be taken back.
+  bool all_marked = false;
+  int box = -1;      // kScore
+  int points = 0;    // kScore: what the box would hold
+  double value = 0;  // expected final score, the card's points included
 };
 
-// Every legal option at the decision, best first.
+// Options whose values differ by no more than this are equally good; the best of them is the
+// first by kind: scoring, then keeping dice, then throwing all five (the way back kept), then
+// taking back the last roll, then throwing all five marked.
+inline constexpr double kEqualValues = 1e-6;
+
+// Every legal option at the decision, best first. Throwing all five marked dice is an option of
+// its own only where its value differs from the full re-roll's.
 std::vector<Option> Advise(const ValueTable& table, const TurnPosition& turn);
 // Same, with the turn's values already solved for turn.position.
 std::vector<Option> Advise(const ValueTable& table, const TurnValues& values,

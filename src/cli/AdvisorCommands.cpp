@@ -6,13 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
-#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "advisor/TableCache.h"
 #include "cli/Analyse.h"
+#include "cli/Coach.h"
 #include "cli/CommandLine.h"
+#include "cli/HintPoint.h"
 #include "platform/HintFeed.h"
 
 namespace pentoro {
@@ -36,72 +37,6 @@ std::string Trimmed(const std::string& name) {
 }
 
 double Rounded(double v) { return std::round(v * 10000) / 10000; }
-
-// The number `v` of the dump's member `key` as the member's type T. A value beyond T's range
-// (a die of 1e300) is no state of the game, and converting it would be undefined.
-template <typename T>
-T MemberValue(double v, const char* key) {
-  if (!(v >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
-        v <= static_cast<double>(std::numeric_limits<T>::max()))) {
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%.17g", v);
-    throw std::runtime_error(std::string(key) + " " + shown + " is out of range");
-  }
-  return static_cast<T>(v);
-}
-
-// The members of a state dump that the advisor reads, copied into a game state.
-bool StateFromDump(const std::string& text, GameState& s, std::string& why) {
-  try {
-    const nlohmann::json j = nlohmann::json::parse(text);
-    auto number = [&](const char* key) {
-      return MemberValue<single>(j.at(key).get<double>(), key);
-    };
-    auto texts = [&](const char* key, auto& out) {
-      const auto& a = j.at(key);
-      if (!a.is_array() || a.size() != out.size()) throw std::runtime_error(std::string(key));
-      for (std::size_t i = 0; i < out.size(); ++i) out[i] = a[i].get<std::string>();
-    };
-    auto numbers = [&](const char* key, auto& out) {
-      const auto& a = j.at(key);
-      if (!a.is_array() || a.size() != out.size()) throw std::runtime_error(std::string(key));
-      for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = MemberValue<std::remove_reference_t<decltype(out[i])>>(a[i].get<double>(), key);
-    };
-    const auto& card = j.at("ScoreCard");
-    if (!card.is_array() || card.size() != s.ScoreCard.size())
-      throw std::runtime_error("ScoreCard");
-    for (std::size_t p = 0; p < s.ScoreCard.size(); ++p) {
-      if (!card[p].is_array() || card[p].size() != s.ScoreCard[p].size())
-        throw std::runtime_error("ScoreCard");
-      for (std::size_t r = 0; r < s.ScoreCard[p].size(); ++r)
-        s.ScoreCard[p][r] = card[p][r].get<std::string>();
-    }
-    texts("TurnCard", s.TurnCard);
-    numbers("DieValue", s.DieValue);
-    numbers("ShownValue", s.ShownValue);
-    numbers("UndoDice", s.UndoDice);
-    numbers("DiscardMark", s.DiscardMark);
-    s.PlayerCount = number("PlayerCount");
-    s.CurrentPlayer = number("CurrentPlayer");
-    s.RollCount = number("RollCount");
-    s.UndoStage = number("UndoStage");
-    s.RollAllFlag = number("RollAllFlag");
-    s.WaitingNext = number("WaitingNext");
-    s.CodeKey = j.at("CodeKey").get<std::string>();
-    return true;
-  } catch (const std::exception& e) {
-    why = std::string("not a state dump of the game (") + e.what() + ")";
-    return false;
-  }
-}
-
-// The card row a score code names, or 0.
-int CodeRow(const std::string& key) {
-  if (key.size() != 1) return 0;
-  const int box = CodeBox(key[0]);
-  return box < 0 ? 0 : box + 1;
-}
 
 int Optimum(const AdvisorFlags& f) {
   const Rules rules = f.standard_rules ? Rules::kStandard
@@ -142,6 +77,7 @@ int AdviseCommand(const AdvisorFlags& f) {
       j["kind"] = KindName(o.kind);
       j["action"] = o.action;
       if (o.kind == Option::Kind::kRoll) j["throw"] = o.throw_dice;
+      if (o.all_marked) j["all_marked"] = true;
       if (o.kind == Option::Kind::kScore) j["box"] = std::string(1, BoxCode(o.box));
       j["value"] = Rounded(o.value);
       out["options"].push_back(j);
@@ -162,6 +98,10 @@ int AdviseCommand(const AdvisorFlags& f) {
               player.c_str(), where.c_str(), turn->points);
   for (std::size_t i = 0; i < options.size() && i < 5; ++i)
     std::printf("  %s: %.2f\n", options[i].action.c_str(), options[i].value);
+  if (s.WaitingNext == 1) {
+    const std::string verdict = WrittenVerdict(options, s);
+    if (!verdict.empty()) std::printf("%s\n", verdict.c_str());
+  }
   return 0;
 }
 
@@ -265,56 +205,6 @@ int RunAdvisorCommand(const AdvisorFlags& flags) {
   }
 }
 
-namespace {
-
-// A count of the state as a whole number, or -1 where it is none the game holds (too large
-// to convert, or not whole).
-int Count(single v) {
-  if (!(v > -1e6f && v < 1e6f)) return -1;
-  const int whole = static_cast<int>(v);
-  return static_cast<single>(whole) == v ? whole : -1;
-}
-
-}  // namespace
-
-std::optional<TurnPosition> TurnFromState(const GameState& s, std::string& why,
-                                          bool score_written) {
-  const int players = Count(s.PlayerCount);
-  const int current = Count(s.CurrentPlayer);
-  if (players < 1 || players > 6 || current < 1 || current > players ||
-      s.ScoreCard[static_cast<std::size_t>(current)][0].empty()) {
-    why = "no turn is being played (PlayerCount " + std::to_string(players) + ", CurrentPlayer " +
-          std::to_string(current) + ")";
-    return std::nullopt;
-  }
-  CardView view;
-  view.player = s.ScoreCard[static_cast<std::size_t>(current)][0];
-  for (std::size_t r = 1; r <= 14; ++r) view.rows[r] = s.TurnCard[r];
-  if (s.WaitingNext == 1 || score_written) {
-    if (const int row = CodeRow(s.CodeKey)) view.rows[static_cast<std::size_t>(row)] = "     ";
-  }
-  for (std::size_t i = 1; i <= 5; ++i)
-    view.dice[i] = s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i];
-  view.roll_count = Count(s.RollCount);
-  if (s.RollCount > 1 && s.UndoStage == 0 && s.RollAllFlag == 1) {
-    std::array<int, 6> back{};
-    for (std::size_t i = 1; i <= 5; ++i) back[i] = s.UndoDice[i];
-    view.undo_dice = back;
-  }
-  return ReadCard(view, why);
-}
-
-std::string HintText(const ValueTable& table, const GameState& s) {
-  std::string why;
-  const std::optional<TurnPosition> turn = TurnFromState(s, why);
-  if (!turn) return {};
-  const std::vector<Option> options = Advise(table, *turn);
-  if (options.empty()) return {};
-  char value[32];
-  std::snprintf(value, sizeof value, "%.2f", options.front().value);
-  return options.front().action + ": " + value;
-}
-
 std::function<std::string()> HintSource(const Game& game) {
   struct Hints {
     std::future<ValueTable> loading;
@@ -323,31 +213,33 @@ std::function<std::string()> HintSource(const Game& game) {
   };
   auto hints = std::make_shared<Hints>();
   return [hints, &game]() -> std::string {
-    if (!hints->table) {
-      if (!hints->loading.valid())
+    if (!hints->table && !hints->loading.valid()) {
+      // A table in the cache loads in a millisecond: the first hint comes at once. Only a
+      // table to be solved is left to the background.
+      std::string why;
+      hints->table = LoadTable(DefaultCachePath(Rules::kGame), Rules::kGame, why);
+      if (!hints->table)
         hints->loading = std::async(std::launch::async, [] { return LoadOrSolve(Rules::kGame); });
+    }
+    if (!hints->table) {
       if (hints->loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return kHintSolving;
       hints->table = hints->loading.get();
     }
     const GameState& s = game.State();
-    const auto player = static_cast<std::size_t>(s.CurrentPlayer);
-    if (s.PcPlaying == 1 || s.WaitingNext == 1 || player < 1 || player >= s.ScoreCard.size() ||
-        s.ScoreCard[player][0] == PcName)
-      return "";
-    // The hint changes only with what the decision depends on.
-    std::string key = std::to_string(player) + "|" + std::to_string(s.RollCount) + "|" +
-                      std::to_string(s.UndoStage) + "|" + std::to_string(s.RollAllFlag) + "|";
-    for (std::size_t r = 1; r <= 14; ++r) key += s.TurnCard[r] + "|";
-    for (std::size_t i = 1; i <= 5; ++i)
-      key += std::to_string(s.DiscardMark[i] == 1 ? s.ShownValue[i] : s.DieValue[i]) +
-             std::to_string(s.UndoDice[i]);
+    std::string key = HintPoint(s);
+    if (key.empty()) return "";
     if (key != hints->key) {
       hints->key = key;
       hints->text = HintText(*hints->table, s);
     }
     return hints->text;
   };
+}
+
+void WireAdvisor(Game& game, const AdvisorFlags& flags) {
+  if (!flags.pc_optimal) return;
+  game.SetPcMoves(OptimalPcMoves(std::make_shared<const ValueTable>(LoadOrSolve(Rules::kGame))));
 }
 
 std::function<TurnMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const ValueTable> table) {

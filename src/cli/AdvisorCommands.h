@@ -9,6 +9,7 @@
 #include <string>
 
 #include "advisor/Advice.h"
+#include "cli/AdvisorView.h"
 #include "game/Game.h"
 
 namespace pentoro {
@@ -37,23 +38,17 @@ const char* AdvisorUsage();
 // Runs --optimum, --advise or --analyse and returns the exit status.
 int RunAdvisorCommand(const AdvisorFlags& flags);
 
-// The advisor's view of the game state at a decision point of the current player's turn, or
-// nothing (with the reason) when no decision is at hand. While the game waits for Next the
-// score just written is taken back, as Undo would, so the score decision is judged again; so
-// too with `score_written` (the state right after a score).
-std::optional<advisor::TurnPosition> TurnFromState(const GameState& s, std::string& why,
-                                                   bool score_written = false);
-
 // The computer's moves by the advisor (--pc-strategy optimal).
 std::function<TurnMove(const GameState&)> OptimalPcMoves(
     std::shared_ptr<const advisor::ValueTable> table);
-
-// The best option and its value in a few words, for a hint line ("" without a decision).
-std::string HintText(const advisor::ValueTable& table, const GameState& s);
 
 // The hints of a front end (F12): the best option at every decision of a human player, ""
 // elsewhere (the computer's turn, after a score, setup and the end of the game). The table is
 // loaded, or solved, in the background the first time a hint is asked for.
 std::function<std::string()> HintSource(const Game& game);
+
+// The advisor's part in a game the program plays: the computer's moves by the advisor with
+// --pc-strategy optimal, else nothing.
+void WireAdvisor(Game& game, const AdvisorFlags& flags);
 
 }  // namespace pentoro

@@ -102,16 +102,22 @@ class Analyser {
         TurnFromState(s, why, move.kind == TurnMove::Kind::kScore);
     if (!turn) return;
     const std::vector<Option> options = Advise(table_, *turn);
+    // All five marked and rolled is no full re-roll: it cannot be taken back. The advice lists
+    // it apart only where that makes a difference.
+    bool all_marked = s.DiscardMark[0] != 0;
+    for (std::size_t die = 1; die <= 5; ++die) all_marked = all_marked && s.DiscardMark[die] == 1;
     const Option* taken = nullptr;
-    for (const Option& o : options) {
-      const bool same =
-          move.kind == TurnMove::Kind::kRoll
-              ? o.kind == Option::Kind::kRoll &&
-                    Kept(turn->faces, o.throw_dice) == Kept(turn->faces, move.throw_dice)
-          : move.kind == TurnMove::Kind::kScore
-              ? o.kind == Option::Kind::kScore && o.box == move.row - 1
-              : o.kind == Option::Kind::kUndo;
-      if (same) taken = &o;
+    for (const bool marked : {all_marked, false}) {
+      for (const Option& o : options) {
+        const bool same =
+            move.kind == TurnMove::Kind::kRoll
+                ? o.kind == Option::Kind::kRoll && o.all_marked == marked &&
+                      Kept(turn->faces, o.throw_dice) == Kept(turn->faces, move.throw_dice)
+            : move.kind == TurnMove::Kind::kScore
+                ? o.kind == Option::Kind::kScore && o.box == move.row - 1
+                : o.kind == Option::Kind::kUndo;
+        if (same && !taken) taken = &o;
+      }
     }
     if (!taken || options.empty()) return;
     const Option& best = options.front();

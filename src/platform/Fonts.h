@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace pentoro {
 
@@ -37,11 +39,18 @@ class Fonts {
   const std::uint8_t* Glyph8x8(std::uint8_t code) const { return &table8x8_[code * 8u]; }
   const std::uint8_t* Glyph8x14(std::uint8_t code) const { return &table8x14_[code * 14u]; }
 
+  // The codes whose glyph has exactly these rows (8 bytes: the 8x8 table, 14: the 8x14 one),
+  // lowest first; null when no glyph has. Reading a cell's pixels back as text asks this.
+  const std::vector<std::uint8_t>* CodesDrawnAs(const std::string& rows) const;
+
   static std::uint64_t Checksum(const std::uint8_t* data, std::size_t size);  // FNV-1a 64
 
  private:
   std::array<std::uint8_t, 256 * 8> table8x8_{};
   std::array<std::uint8_t, 256 * 14> table8x14_{};
+  // Glyph rows to the codes drawn with them, both tables in one (their keys differ in length).
+  // Built once with the tables, so that every screen drawn with them shares it.
+  std::unordered_map<std::string, std::vector<std::uint8_t>> codes_by_rows_;
 };
 
 }  // namespace pentoro

@@ -2,6 +2,7 @@
 #include "platform/Framebuffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +38,24 @@ Rect Normalised(float x1, float y1, float x2, float y2) {
   return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
+// Each glyph row byte spread over eight pixels: 0xFF where its bit is set, leftmost bit
+// first in memory (so the table depends on the byte order).
+struct RowMasks {
+  std::uint64_t masks[256];
+  constexpr RowMasks() : masks() {
+    for (int bits = 0; bits < 256; ++bits) {
+      std::uint64_t mask = 0;
+      for (int gx = 0; gx < 8; ++gx) {
+        if (!(bits & (0x80 >> gx))) continue;
+        const int byte = std::endian::native == std::endian::little ? gx : 7 - gx;
+        mask |= std::uint64_t{0xFF} << (8 * byte);
+      }
+      masks[bits] = mask;
+    }
+  }
+};
+constexpr RowMasks kRowMasks;
+
 Rect Clipped(Rect r, int height) {
   return {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, kWidth - 1),
           std::min(r.y2, height - 1)};
@@ -45,13 +64,6 @@ Rect Clipped(Rect r, int height) {
 }  // namespace
 
 Framebuffer::Framebuffer(const Fonts& fonts) : fonts_(fonts) {
-  for (int code = 0; code < 256; ++code) {
-    const auto c = static_cast<std::uint8_t>(code);
-    const auto* g8 = reinterpret_cast<const char*>(fonts_.Glyph8x8(c));
-    const auto* g14 = reinterpret_cast<const char*>(fonts_.Glyph8x14(c));
-    glyphs8_[std::string(g8, 8)].push_back(c);
-    glyphs14_[std::string(g14, 14)].push_back(c);
-  }
   text_.assign(kColumns * kRows, TextCell{});
 }
 
@@ -149,19 +161,42 @@ void Framebuffer::Circle(float cx, float cy, float r, int color) {
     return u * u + v * v <= 1.0;
   };
   const int reach_x = static_cast<int>(std::ceil(rx)), reach_y = static_cast<int>(std::ceil(ry));
+  // Row dy of the disc is the pixels with |dx| up to its half width (-1: none), an interval
+  // since the test grows with |dx|. It starts from the ellipse's own width and is settled
+  // with the test itself, so that it agrees with it pixel for pixel.
+  auto half_width = [&](int dy) {
+    if (!inside(0, dy)) return -1;
+    const double v = dy / ry;
+    int w = std::clamp(static_cast<int>(rx * std::sqrt(std::max(0.0, 1.0 - v * v))), 0, reach_x);
+    while (w < reach_x && inside(w + 1, dy)) ++w;
+    while (w > 0 && !inside(w, dy)) --w;
+    return w;
+  };
   const int height = Height();
   const auto attr = static_cast<std::uint8_t>(color & ColorMask());
   std::uint8_t* page = Page(draw_page_);
-  for (int y = std::max(y0 - reach_y, 0); y <= std::min(y0 + reach_y, height - 1); ++y) {
-    for (int x = std::max(x0 - reach_x, 0); x <= std::min(x0 + reach_x, kWidth - 1); ++x) {
-      const int dx = x - x0, dy = y - y0;
-      if (!inside(dx, dy)) continue;
-      bool edge = false;
-      for (int ny = -1; ny <= 1 && !edge; ++ny) {
-        for (int nx = -1; nx <= 1 && !edge; ++nx) edge = !inside(dx + nx, dy + ny);
+  auto fill_span = [&](int y, int from_dx, int to_dx) {
+    const int x1 = std::max(x0 + from_dx, 0), x2 = std::min(x0 + to_dx, kWidth - 1);
+    if (x1 <= x2) std::memset(page + y * kWidth + x1, attr, At(x2 - x1 + 1));
+  };
+  const int first = std::max(y0 - reach_y, 0), last = std::min(y0 + reach_y, height - 1);
+  int above = first <= last ? half_width(first - 1 - y0) : -1;
+  int here = first <= last ? half_width(first - y0) : -1;
+  for (int y = first; y <= last; ++y) {
+    const int below = half_width(y + 1 - y0);
+    // A disc pixel is on the outline when one of its eight neighbours is outside: when |dx| + 1
+    // passes the narrowest half width of its own row and the two beside it.
+    if (here >= 0) {
+      const int narrowest = std::min({above, here, below});
+      if (narrowest <= 0) {
+        fill_span(y, -here, here);
+      } else {
+        fill_span(y, -here, -narrowest);
+        fill_span(y, narrowest, here);
       }
-      if (edge) page[y * kWidth + x] = attr;
     }
+    above = here;
+    here = below;
   }
   Touch(draw_page_);
 }
@@ -175,18 +210,29 @@ void Framebuffer::Paint(float x, float y, int paint, int border) {
   std::uint8_t* page = Page(draw_page_);
   if (page[sy * kWidth + sx] == stop) return;
   // Pixels already in the paint colour are still crossed, so a record of visited pixels
-  // rather than the colour itself ends the walk.
-  std::vector<std::uint8_t> seen(At(kWidth * height), 0);
-  std::vector<int> todo{sy * kWidth + sx};
-  seen[At(todo.back())] = 1;
+  // rather than the colour itself ends the walk. The record is kept from fill to fill: a new
+  // generation number empties it.
+  if (fill_seen_.size() < At(kWidth * height)) {
+    fill_seen_.assign(At(kWidth * height), 0);
+    fill_generation_ = 0;
+  }
+  if (++fill_generation_ == 0) {
+    std::fill(fill_seen_.begin(), fill_seen_.end(), std::uint16_t{0});
+    fill_generation_ = 1;
+  }
+  const std::uint16_t generation = fill_generation_;
+  std::uint16_t* seen = fill_seen_.data();
+  std::vector<int>& todo = fill_todo_;
+  todo.assign(1, sy * kWidth + sx);
+  seen[At(todo.back())] = generation;
   while (!todo.empty()) {
     const int at = todo.back();
     todo.pop_back();
     page[at] = fill;
     const int px = at % kWidth, py = at / kWidth;
     auto visit = [&](int n) {
-      if (!seen[At(n)] && page[n] != stop) {
-        seen[At(n)] = 1;
+      if (seen[At(n)] != generation && page[n] != stop) {
+        seen[At(n)] = generation;
         todo.push_back(n);
       }
     };
@@ -233,10 +279,14 @@ void Framebuffer::PaintCell(int row, int column, std::uint8_t code) {
   }
   const int cell_height = CellHeight();
   const std::uint8_t* glyph = Glyph(code);
-  const auto fg = static_cast<std::uint8_t>(fg_ & ColorMask());
+  // The foreground in every byte of a row of eight pixels; each glyph row keeps it where its
+  // bits are set, 0 elsewhere.
+  const std::uint64_t fg =
+      std::uint64_t{0x0101010101010101} * static_cast<unsigned>(fg_ & ColorMask());
   std::uint8_t* out = Page(draw_page_) + (row - 1) * cell_height * kWidth + (column - 1) * 8;
   for (int gy = 0; gy < cell_height; ++gy, out += kWidth) {
-    for (int gx = 0; gx < 8; ++gx) out[gx] = (glyph[gy] & (0x80 >> gx)) ? fg : 0;
+    const std::uint64_t pixels = kRowMasks.masks[glyph[gy]] & fg;
+    std::memcpy(out, &pixels, sizeof pixels);
   }
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Fonts.h"
@@ -116,8 +115,6 @@ class Framebuffer {
     std::uint8_t fg = 7;
     std::uint8_t bg = 0;
   };
-  // Glyph bitmaps (one byte per row) of one cell height, mapped to every code drawn that way.
-  using GlyphIndex = std::unordered_map<std::string, std::vector<std::uint8_t>>;
 
   void Touch(int page);
   void NewLine();
@@ -136,8 +133,6 @@ class Framebuffer {
   std::uint32_t ShownRgb(int attribute) const;  // graphics modes: an attribute as shown
 
   const Fonts& fonts_;
-  GlyphIndex glyphs8_;
-  GlyphIndex glyphs14_;
   int mode_ = 0;
   int draw_page_ = 0;
   int shown_page_ = 0;
@@ -155,6 +150,11 @@ class Framebuffer {
   bool cursor_blink_shown_ = true;
   std::vector<std::uint8_t> pages_[2];  // graphics pages, 640 x Height()
   std::vector<TextCell> text_;          // mode 0 cells
+  // The flood fill's record of the pixels it has reached: a pixel is reached in this fill when
+  // it holds the fill's generation, so the record is cleared only when the count wraps.
+  std::vector<std::uint16_t> fill_seen_;
+  std::uint16_t fill_generation_ = 0;
+  std::vector<int> fill_todo_;
   std::uint64_t shown_version_ = 0;
   std::uint64_t draw_version_ = 0;
 };

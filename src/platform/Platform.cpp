@@ -29,7 +29,7 @@ Platform::Platform(Backend& backend, const Fonts& fonts, const MachineConfig& co
     : backend_(backend),
       fb_(fonts),
       config_(config),
-      random_(config.seed.value_or(EntropySeed())) {}
+      random_(config.seed ? *config.seed : EntropySeed()) {}
 
 // ---- display adapter
 

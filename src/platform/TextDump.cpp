@@ -40,16 +40,15 @@ std::uint8_t Framebuffer::ReadCell(const std::uint8_t* page, int row, int column
   }
   if (second < 0) return kBlank;
 
-  const GlyphIndex& index = mode_ == 2 ? glyphs8_ : glyphs14_;
   bool found = false;
   std::uint8_t best = kBlank;
   int best_fg = 0, best_bg = 0;
   auto best_rank = Preference(1, 255);
   // `bits` marks the pixels of colour `second` drawn over `first`; `inverse` the other way.
   auto consider = [&](const std::string& key, int background, int foreground) {
-    const auto it = index.find(key);
-    if (it == index.end()) return;
-    for (std::uint8_t code : it->second) {
+    const std::vector<std::uint8_t>* codes = fonts_.CodesDrawnAs(key);
+    if (!codes) return;
+    for (std::uint8_t code : *codes) {
       const auto rank = Preference(background, code);
       if (!found || rank < best_rank) {
         found = true;

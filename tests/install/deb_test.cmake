@@ -4,8 +4,10 @@
 # desktop entry's launcher, the AppStream metainfo under appstreamcli, that dpkg installs and
 # removes it cleanly in a scratch root, and that the unpacked launcher starts the unpacked
 # game.
+# Debian's checker, lintian, must find nothing to warn of.
 #   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DVERSION=<x.y.z> -DICON_SIZES=32;64;...
-#         -DMETAINFO=<file name> -DMAINTAINER=<field> -DCPACK=<cpack> -P deb_test.cmake
+#         -DMETAINFO=<file name> -DMAINTAINER=<field> -DCPACK=<cpack> -DLINTIAN=<lintian>
+#         -P deb_test.cmake
 cmake_minimum_required(VERSION 3.20)
 
 set(root "${BUILD_DIR}/deb-test")
@@ -81,8 +83,10 @@ set(tree "${root}/root")
 run(x dpkg -x "${debs}" "${tree}")
 check("dpkg -x: status ${x_rc} ${x_err}" x_rc EQUAL 0)
 set(expected_files
-    usr/bin/pentoro
-    usr/bin/pentoro-launch
+    usr/games/pentoro
+    usr/games/pentoro-launch
+    usr/share/doc/pentoro/changelog.gz
+    usr/share/doc/pentoro/copyright
     usr/share/man/man6/pentoro.6.gz
     usr/share/man/man6/pentoro-launch.6.gz
     usr/share/applications/pentoro.desktop
@@ -104,15 +108,17 @@ foreach(entry IN LISTS entries)
     continue()
   endif()
   check("not owned by root: ${entry}" entry MATCHES "^[-dl][-rwx]+ root/root ")
-  if(entry MATCHES " \\./usr/bin/[^/]+$")
+  if(entry MATCHES " \\./usr/games/[^/]+$")
     check("not an executable file: ${entry}" entry MATCHES "^-rwxr-xr-x ")
   elseif(entry MATCHES "^-")
     check("not a plain file: ${entry}" entry MATCHES "^-rw-r--r-- ")
   endif()
 endforeach()
 
-run(elf file -b "${tree}/usr/bin/pentoro")
-check("usr/bin/pentoro is ${elf_out}" elf_out MATCHES "^ELF .*, stripped")
+run(elf file -b "${tree}/usr/games/pentoro")
+check("usr/games/pentoro is ${elf_out}" elf_out MATCHES "^ELF .*, stripped")
+run(changelog gzip -t "${tree}/usr/share/doc/pentoro/changelog.gz")
+check("the changelog is not gzip-compressed: ${changelog_err}" changelog_rc EQUAL 0)
 run(gz gzip -t "${tree}/usr/share/man/man6/pentoro.6.gz")
 check("the manual page is not gzip-compressed: ${gz_err}" gz_rc EQUAL 0)
 run(man ${CMAKE_COMMAND} -E env LC_ALL=C MANWIDTH=120 man -l "${tree}/usr/share/man/man6/pentoro.6.gz")
@@ -124,8 +130,8 @@ check("man6/pentoro-launch.6.gz links to '${launch_page}', not to pentoro.6.gz"
 
 # The desktop entry starts the packaged launcher.
 file(STRINGS "${tree}/usr/share/applications/pentoro.desktop" exec REGEX "^Exec=")
-check("the desktop entry's ${exec} does not start /usr/bin/pentoro-launch"
-      exec STREQUAL "Exec=\"/usr/bin/pentoro-launch\"")
+check("the desktop entry's ${exec} does not start /usr/games/pentoro-launch"
+      exec STREQUAL "Exec=\"/usr/games/pentoro-launch\"")
 find_program(VALIDATE desktop-file-validate)
 if(VALIDATE)
   run(valid "${VALIDATE}" "${tree}/usr/share/applications/pentoro.desktop")
@@ -148,6 +154,12 @@ check("the metainfo file ${METAINFO} is not named for its id ${CMAKE_MATCH_1}"
       METAINFO STREQUAL "${CMAKE_MATCH_1}.metainfo.xml")
 file(READ "${SOURCE_DIR}/data/${METAINFO}" source_text)
 check("the packaged metainfo is not data/${METAINFO}" metainfo_text STREQUAL source_text)
+
+# --- lintian -------------------------------------------------------------------------------
+# Errors and warnings fail (--fail-on); the informational tags are shown but do not.
+run(lint "${LINTIAN}" --fail-on error,warning --no-tag-display-limit "${debs}")
+check("lintian found errors or warnings (status ${lint_rc}):\n${lint_out}${lint_err}"
+      lint_rc EQUAL 0)
 
 # --- dpkg installs and removes it ----------------------------------------------------------
 # Into a root of its own with an empty package database, so the dependencies (real packages
@@ -179,11 +191,11 @@ check("dpkg -r left files behind: ${left}" left_count EQUAL 0)
 # directory.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_DATA_HOME "HOME=${root}/home"
-          "${tree}/usr/bin/pentoro-launch" --headless --keys "1Ann<Enter>n"
+          "${tree}/usr/games/pentoro-launch" --headless --keys "1Ann<Enter>n"
   WORKING_DIRECTORY "${root}" RESULT_VARIABLE rc ERROR_VARIABLE err)
 check("the packaged pentoro-launch --headless: status ${rc} ${err}" rc EQUAL 0)
 check("the packaged game wrote no pentoro.cnf in ~/.local/share/pentoro"
       EXISTS "${root}/home/.local/share/pentoro/pentoro.cnf")
-run(version "${tree}/usr/bin/pentoro" --version)
+run(version "${tree}/usr/games/pentoro" --version)
 check("the packaged pentoro --version printed '${version_out}'"
       version_out STREQUAL "pentoro ${VERSION}\n")

@@ -38,8 +38,10 @@ function(desktop_exec_program file result)
 endfunction()
 
 set(expected_files
-    bin/pentoro
-    bin/pentoro-launch
+    games/pentoro
+    games/pentoro-launch
+    share/doc/pentoro/changelog
+    share/doc/pentoro/copyright
     share/man/man6/pentoro.6
     share/man/man6/pentoro-launch.6
     share/applications/pentoro.desktop
@@ -64,12 +66,12 @@ list(TRANSFORM expected_files PREPEND "${prefix}/" OUTPUT_VARIABLE expected_mani
 list(SORT manifest)
 check("install_manifest.txt lists:\n  ${manifest}" manifest STREQUAL expected_manifest)
 
-foreach(program bin/pentoro bin/pentoro-launch)
+foreach(program games/pentoro games/pentoro-launch)
   run(x test -x "${prefix}/${program}")
   check("${program} is not executable" x_rc EQUAL 0)
 endforeach()
 
-run(version "${prefix}/bin/pentoro" --version)
+run(version "${prefix}/games/pentoro" --version)
 check("pentoro --version: status ${version_rc} ${version_err}" version_rc EQUAL 0)
 check("pentoro --version printed '${version_out}'" version_out STREQUAL "pentoro ${VERSION}\n")
 
@@ -89,7 +91,7 @@ endforeach()
 file(READ_SYMLINK "${prefix}/share/man/man6/pentoro-launch.6" launch_page)
 check("man6/pentoro-launch.6 links to '${launch_page}', not to pentoro.6"
       launch_page STREQUAL "pentoro.6")
-run(help "${prefix}/bin/pentoro" --help)
+run(help "${prefix}/games/pentoro" --help)
 string(REGEX MATCHALL "--[a-z][a-z-]*" flags "${help_out}")
 list(LENGTH flags flag_count)
 check("pentoro --help names only these flags: ${flags}" flag_count GREATER 10)
@@ -114,7 +116,7 @@ file(STRINGS "${entry}" icon_line REGEX "^Icon=")
 check("the desktop entry's icon: ${icon_line}" icon_line STREQUAL "Icon=pentoro")
 desktop_exec_program("${entry}" launcher)
 check("the desktop entry runs '${launcher}', not the installed launcher"
-      launcher STREQUAL "${prefix}/bin/pentoro-launch")
+      launcher STREQUAL "${prefix}/games/pentoro-launch")
 
 # The launcher starts the game in the player's data directory, wherever it is started from.
 set(elsewhere "${root}/elsewhere")
@@ -187,4 +189,4 @@ foreach(f IN LISTS expected_files)
 endforeach()
 desktop_exec_program("${stage}/usr/share/applications/pentoro.desktop" staged_launcher)
 check("DESTDIR install: the desktop entry runs '${staged_launcher}'"
-      staged_launcher STREQUAL "/usr/bin/pentoro-launch")
+      staged_launcher STREQUAL "/usr/games/pentoro-launch")

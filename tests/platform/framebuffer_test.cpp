@@ -182,6 +182,69 @@ TEST(FramebufferTest, FillFromACircleCentreNeverLeaks) {
   }
 }
 
+// The outline is, by definition, every pixel whose centre is inside the ellipse grown by half
+// a pixel and that has one of its eight neighbours outside it. The drawing works in spans;
+// this checks it against the definition pixel by pixel: whole, cut by every edge of the page,
+// at fractional centres and radii, in both aspects.
+TEST(FramebufferTest, CircleOutlineIsExactlyTheDefinitionsPixels) {
+  Framebuffer fb(InstalledFonts());
+  for (int mode : {9, 2}) {
+    fb.SetMode(mode);
+    const double aspect = 4.0 * fb.Height() / (3.0 * fb.Width());
+    const float centres[][2] = {{320, 100.4f}, {3, 5},     {637.5f, 198}, {320, -6},
+                                {-10, 120},    {100, 345}, {650, 50}};
+    for (const auto& centre : centres) {
+      for (float radius : {0.0f, 0.4f, 1.0f, 2.5f, 4.0f, 4.5f, 7.3f, 16.0f, 61.7f, 300.0f}) {
+        fb.Clear();
+        fb.Circle(centre[0], centre[1], radius, 1);
+        const int x0 = static_cast<int>(std::nearbyint(centre[0]));
+        const int y0 = static_cast<int>(std::nearbyint(centre[1]));
+        const double rx = radius + 0.5, ry = radius * aspect + 0.5;
+        auto inside = [&](int dx, int dy) {
+          const double u = dx / rx, v = dy / ry;
+          return u * u + v * v <= 1.0;
+        };
+        int wrong = 0;
+        for (int y = 0; y < fb.Height(); ++y) {
+          for (int x = 0; x < fb.Width(); ++x) {
+            const int dx = x - x0, dy = y - y0;
+            bool edge = false;
+            if (inside(dx, dy)) {
+              for (int ny = -1; ny <= 1; ++ny) {
+                for (int nx = -1; nx <= 1; ++nx) edge = edge || !inside(dx + nx, dy + ny);
+              }
+            }
+            wrong += fb.PixelAt(x, y) != (edge ? 1 : 0);
+          }
+        }
+        EXPECT_EQ(wrong, 0) << "mode " << mode << " centre " << centre[0] << "," << centre[1]
+                            << " radius " << radius;
+      }
+    }
+  }
+}
+
+// The fill keeps its record of reached pixels from one fill to the next: a second fill of the
+// same region, and one after a change of mode, must reach what a first fill reaches.
+TEST(FramebufferTest, RepeatedFillsReachTheSameRegion) {
+  Framebuffer fb(InstalledFonts());
+  for (int round = 0; round < 3; ++round) {
+    fb.SetMode(9);
+    const int paint = 2 + round % 2;
+    fb.Circle(200, 80, 30, 1);
+    fb.Paint(200, 80, paint, 1);
+    const int inner = Count(fb, paint);
+    EXPECT_GT(inner, 1000) << "round " << round;
+    fb.Paint(200, 80, paint, 1);  // over its own colour: the same pixels again
+    EXPECT_EQ(Count(fb, paint), inner) << "round " << round;
+    fb.Paint(0, 0, 4, 1);  // the outside, up to the same outline
+    EXPECT_EQ(Count(fb, 4) + inner + Count(fb, 1), fb.Width() * fb.Height()) << "round " << round;
+    fb.SetMode(2);  // a fill of the shorter page in between
+    fb.Paint(0, 0, 1, 1);
+    EXPECT_EQ(Count(fb, 1), fb.Width() * fb.Height()) << "round " << round;
+  }
+}
+
 TEST(FramebufferTest, PipIsASolidDiscOnTheFace) {
   // A die face with one pip, as the game draws it: circle then fill in the shadow colour.
   Framebuffer fb(InstalledFonts());

@@ -95,6 +95,10 @@ TEST(WindowKeyMapTest, CharactersWaitForTheirTextAndWindowKeysStayInTheWindow) {
   EXPECT_EQ(MapKeyDown(Key(SDLK_F12, SDL_SCANCODE_F12)).action, KeyAction::kToggleHints);
   EXPECT_EQ(MapKeyDown(Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)).action,
             KeyAction::kToggleFullScreen);
+  // Alt+F4 closes the window (either Alt); F4 alone is the game's key.
+  EXPECT_EQ(MapKeyDown(Key(SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT)).action, KeyAction::kClose);
+  EXPECT_EQ(MapKeyDown(Key(SDLK_F4, SDL_SCANCODE_F4, KMOD_RALT)).action, KeyAction::kClose);
+  EXPECT_EQ(MapKeyDown(Key(SDLK_F4, SDL_SCANCODE_F4)).key.text, ExtendedKey(scan::kF1 + 3));
   EXPECT_EQ(MapKeyDown(Key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT)).action,
             KeyAction::kNone);
   EXPECT_EQ(MapKeyDown(Key(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK)).action, KeyAction::kNone);

@@ -90,8 +90,9 @@ TEST_F(Advisor, FirstRollOfTheGame) {
 TEST_F(Advisor, EveryOptionAfterARollBestFirst) {
   const nlohmann::json j = Json(Advise(kOnePlayer + "<dice 6 6 6 6 5>R"));
   EXPECT_EQ(j["rolls_left"], 2);
-  // 13 boxes and the nine different keeps of 6 6 6 6 5 (the full re-roll among them).
-  EXPECT_EQ(j["options"].size(), 13u + 9u);
+  // 13 boxes and the nine different keeps of 6 6 6 6 5 (the full re-roll among them), and the
+  // roll of all five marked, which has no way back to 6 6 6 6 5.
+  EXPECT_EQ(j["options"].size(), 13u + 9u + 1u);
   double last = 1e9;
   for (const auto& o : j["options"]) {
     EXPECT_LE(o["value"].get<double>(), last) << o;

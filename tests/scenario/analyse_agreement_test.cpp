@@ -26,6 +26,7 @@ namespace {
 struct Decision {
   enum class Kind { kRoll, kUndo, kScore } kind = Kind::kRoll;
   std::vector<int> thrown;  // kRoll: the dice thrown
+  bool all_marked = false;  // kRoll: all five thrown by marking them (no way back)
   char box = 0;             // kScore: the box's key
   std::string dump;         // the state dump taken as the player decided
 };
@@ -69,10 +70,10 @@ RandomGame MakeGame(unsigned seed) {
     for (int rolls = 1; rolls < 3 && uniform(0, 9) < 6; ++rolls) {
       if (uniform(0, 3) == 0) {
         const std::array<int, 5> before = faces;
-        decide({Decision::Kind::kRoll, all, 0, ""});
+        decide({Decision::Kind::kRoll, all, false, 0, ""});
         roll(faces, all);
         if (uniform(0, 2) == 0) {
-          decide({Decision::Kind::kUndo, {}, 0, ""});
+          decide({Decision::Kind::kUndo, {}, false, 0, ""});
           g.keys += "U";
           faces = before;
           break;
@@ -81,10 +82,9 @@ RandomGame MakeGame(unsigned seed) {
         std::vector<int> thrown;
         for (int d = 1; d <= 5; ++d)
           if (uniform(0, 1)) thrown.push_back(d);
-        // All five marked would be the throw of all five, which is made with none marked.
-        if (thrown.empty() || thrown.size() == 5) thrown = {uniform(1, 5)};
+        if (thrown.empty()) thrown = {uniform(1, 5)};
         for (const int d : thrown) g.keys += static_cast<char>('0' + d);
-        decide({Decision::Kind::kRoll, thrown, 0, ""});
+        decide({Decision::Kind::kRoll, thrown, thrown.size() == 5, 0, ""});
         roll(faces, thrown);
       }
     }
@@ -97,7 +97,7 @@ RandomGame MakeGame(unsigned seed) {
     const char box =
         legal[static_cast<std::size_t>(uniform(0, static_cast<int>(legal.size()) - 1))];
     g.keys += std::string("S") + box;
-    decide({Decision::Kind::kScore, {}, box, ""});
+    decide({Decision::Kind::kScore, {}, false, box, ""});
     g.keys += "N";
     if (box == 'P') pentoro = five ? 50 : 0;
     open.erase(open.find(box), 1);
@@ -175,16 +175,20 @@ std::vector<std::string> CheckGame(unsigned seed) {
               dump[dump["DiscardMark"][die] == 1 ? "ShownValue" : "DieValue"][die].get<int>());
       return faces;
     };
+    // All five marked is listed apart only where it is worth less than the throw of all five
+    // with none marked.
     const nlohmann::json* taken = nullptr;
-    for (const auto& o : j["options"]) {
-      const std::string kind = o["kind"];
-      if ((d.kind == Decision::Kind::kRoll && kind == "roll" &&
-           kept(o["throw"].get<std::vector<int>>()) == kept(d.thrown)) ||
-          (d.kind == Decision::Kind::kUndo && kind == "undo") ||
-          (d.kind == Decision::Kind::kScore && kind == "score" &&
-           o["box"] == std::string(1, d.box)))
-        taken = &o;
-    }
+    for (const bool all_marked : {d.all_marked, false})
+      for (const auto& o : j["options"]) {
+        const std::string kind = o["kind"];
+        if (!taken && ((d.kind == Decision::Kind::kRoll && kind == "roll" &&
+                        o.value("all_marked", false) == all_marked &&
+                        kept(o["throw"].get<std::vector<int>>()) == kept(d.thrown)) ||
+                       (d.kind == Decision::Kind::kUndo && kind == "undo") ||
+                       (d.kind == Decision::Kind::kScore && kind == "score" &&
+                        o["box"] == std::string(1, d.box))))
+          taken = &o;
+      }
     if (!taken) {
       fault(d.dump + ": no option of --advise is the move made: " + j.dump());
       continue;

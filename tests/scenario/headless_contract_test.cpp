@@ -16,6 +16,7 @@
 
 #include "Harness.h"
 #include "game/GameState.h"
+#include "platform/Fonts.h"
 
 namespace card = pentoro::card;
 
@@ -194,7 +195,9 @@ TEST(BadFiles, OddHighScoreFilesAreReadAsTheyAre) {
   EXPECT_NE(with_dir.text.find("Number of players ?"), std::string::npos);
 }
 
-TEST(BadFiles, MissingOrWrongFontRomNamesThePackage) {
+// A file named by PENTORO_FONT_ROM that is missing or not a font ROM is named as such, with the
+// way back to the package's image; installing the package would not help.
+TEST(BadFiles, MissingOrWrongFontRomInTheSettingIsSaidSo) {
   const testing_support::ScratchDir scratch("pentoro-font");
   const std::string templ = scratch.Path().string();
   const std::string zeros = std::string(templ) + "/zeros.bin";
@@ -202,14 +205,22 @@ TEST(BadFiles, MissingOrWrongFontRomNamesThePackage) {
     std::ofstream out(zeros, std::ios::binary);
     out << std::string(40000, '\0');
   }
-  for (const std::string& rom : {std::string(templ) + "/missing.bin", zeros}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {templ + "/missing.bin", "No such file or directory"},
+      {zeros, "so it is not a font ROM"},
+  };
+  for (const auto& [rom, said] : cases) {
     const std::string command =
         "PENTORO_FONT_ROM=" + rom + " " + PENTORO_BINARY + " --headless 2>&1 >/dev/null";
     FILE* out = popen(command.c_str(), "r");
     std::string text;
     for (char buf[256]; fgets(buf, sizeof buf, out);) text += buf;
     EXPECT_EQ(WEXITSTATUS(pclose(out)), 1) << rom;
-    EXPECT_NE(text.find("vgabios"), std::string::npos) << text;
+    EXPECT_NE(text.find(rom), std::string::npos) << text;
+    EXPECT_NE(text.find(said), std::string::npos) << text;
+    EXPECT_NE(text.find("PENTORO_FONT_ROM"), std::string::npos) << text;
+    EXPECT_NE(text.find(pentoro::kDefaultFontRom), std::string::npos) << text;
+    EXPECT_EQ(text.find("install the Debian package"), std::string::npos) << text;
   }
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "../scenario/Harness.h"
 #include "Tmux.h"
@@ -133,6 +136,25 @@ class TerminalTest : public testing::Test {
           return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
         },
         10);
+  }
+
+  // A click of the left button at board pixel (x, y): SGR reports of a press and a release
+  // (1-based column and row) from the cell that shows it.
+  void Click(int x, int y) {
+    const pentoro::TerminalLayout layout(pentoro::TerminalSize{columns_, rows_, 0, 0});
+    const int column = layout.Left() + x * layout.Width() / 640;
+    const int row = layout.Top() + y * layout.Height() / 350;
+    std::string hex;
+    for (const char* end : {"M", "m"}) {
+      const std::string report =
+          "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + end;
+      for (unsigned char c : report) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x ", c);
+        hex += byte;
+      }
+    }
+    session_->Keys("-H " + hex);
   }
 
   bool WaitForExit(double seconds = 30) {
@@ -309,6 +331,26 @@ TEST_F(TerminalTest, MouseClicksArriveWhereThePictureShowsThem) {
   ASSERT_TRUE(WaitForExit());
   EXPECT_EQ(session_->Status(), 0);
   ExpectTerminalRestored();
+}
+
+// A click made while the mouse is off (a single player typed) is not taken once F5 turns the
+// mouse on again: the recording, which has the clicks the game took, has none.
+TEST_F(TerminalTest, AClickWhileTheMouseIsOffIsNotTakenLater) {
+  Start("--record game.txt");
+  WaitForPicture(Headless("<wait 1>"));
+  TypeEach("1Ann");
+  session_->Keys("Enter");
+  TypeEach("nR");
+  Click(330, 257);  // the third die
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  session_->Keys("F5");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  session_->Type("q");
+  TypeEach("y");
+  ASSERT_TRUE(WaitForExit());
+  const std::string recording = tmuxtest::ReadText(dir_ / "game.txt");
+  EXPECT_NE(recording.find("<F5>"), std::string::npos) << recording;
+  EXPECT_EQ(recording.find("<click"), std::string::npos) << recording;
 }
 
 TEST(TerminalFlags, StandardInputOrOutputNotATerminal) {

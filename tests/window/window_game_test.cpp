@@ -123,8 +123,8 @@ TEST_F(WindowGameTest, KeysTypedInTheWindowReachTheGame) {
   EXPECT_EQ(game_->Stop(), 0);
 }
 
-// F12 in a real game: the best option stands in the title at each decision of the player and
-// goes when the score is written; the picture does not change.
+// F12 in a real game: the best option stands in the title at each decision of the player, and
+// once the score is written, what it costs; the picture does not change.
 TEST_F(WindowGameTest, F12HintsStandInTheTitleOnly) {
   StartGame({{"SDL_AUDIODRIVER", "dummy"}, {"XDG_CACHE_HOME", PENTORO_ADVISOR_CACHE}});
   std::string title;
@@ -153,7 +153,10 @@ TEST_F(WindowGameTest, F12HintsStandInTheTitleOnly) {
            t.find(": ") != t.npos;
   })) << title;
   Keys("type --delay 100 sc");
-  EXPECT_TRUE(title_is([](const std::string& t) { return t == "PC-Pentoro - hints on"; })) << title;
+  EXPECT_TRUE(title_is([](const std::string& t) {
+    return t.rfind("PC-Pentoro - Chance ", 0) == 0 &&
+           (t.find(" points: best ") != t.npos || t.ends_with(" is the best"));
+  })) << title;
   Keys("key F12");
   EXPECT_TRUE(title_is([](const std::string& t) { return t == "PC-Pentoro"; })) << title;
   EXPECT_EQ(game_->Stop(), 0);

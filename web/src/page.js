@@ -7,6 +7,7 @@
 (() => {
   const canvas = document.getElementById('screen');
   const messageBox = document.getElementById('message');
+  const hintLine = document.getElementById('hint');
   const fullScreenButton = document.getElementById('full-screen');
   const view = canvas.getContext('2d', {alpha: false});
 
@@ -58,6 +59,16 @@
   }
   new ResizeObserver(fitCanvas).observe(canvas);
   window.addEventListener('resize', fitCanvas);  // also a new device pixel ratio (zoom)
+  // A window moved to a screen of another pixel density changes the ratio alone, with no
+  // resize: a query for the current ratio says when it stops matching.
+  function watchPixelRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener('change', () => {
+      fitCanvas();
+      watchPixelRatio();
+    }, {once: true});
+  }
+  watchPixelRatio();
   fitCanvas();
 
   // ---- full screen: the button, F11 and Alt+Enter
@@ -72,6 +83,19 @@
     toggleFullScreen();
     canvas.focus();
   });
+
+  // The picture's rectangle in the canvas (device pixels), as last presented. The button sits
+  // in the black margin beside or above it; where the picture fills the window there is no
+  // margin, and it stays out of sight until the pointer or the focus comes to it.
+  let picture = {x: 0, y: 0, w: 0, h: 0};
+  function placeFullScreenButton() {
+    const ratio = canvas.width / Math.max(1, canvas.clientWidth);
+    const right = (canvas.width - picture.x - picture.w) / ratio;
+    const top = picture.y / ratio;
+    const b = fullScreenButton.getBoundingClientRect();
+    const fits = right >= b.width + 6 || top >= b.height + 6;
+    fullScreenButton.classList.toggle('over-picture', !fits);
+  }
 
   // ---- sound: browsers allow it only after a user gesture
   function userGesture() {
@@ -156,6 +180,10 @@
     pointer.known = true;
     pointer.x = (e.clientX - r.left) * canvas.width / Math.max(1, r.width);
     pointer.y = (e.clientY - r.top) * canvas.height / Math.max(1, r.height);
+    // The game hides the pointer over its picture only; the margins are the page's.
+    canvas.classList.toggle('over-picture',
+                            pointer.x >= picture.x && pointer.x < picture.x + picture.w &&
+                            pointer.y >= picture.y && pointer.y < picture.y + picture.h);
     inputNotice = true;
     wakeModule();
   }
@@ -193,11 +221,12 @@
     },
     readPointer: (clearPressed) => {
       if (!pointer.known) return null;
-      const state = {x: pointer.x, y: pointer.y, buttons: pointer.held | pointer.pressed};
+      const state = {x: pointer.x, y: pointer.y, buttons: pointer.held | pointer.pressed,
+                     held: pointer.held, pressed: pointer.pressed};
       if (clearPressed) pointer.pressed = 0;
       return state;
     },
-    setPointerVisible: (visible) => canvas.classList.toggle('pointer', visible),
+    setPointerVisible: (visible) => canvas.classList.toggle('pointer-hidden', !visible),
     canvasSize: () => [canvas.width, canvas.height],
     present: (rgba, w, h, sx, sy, x, y, destW, destH) => {
       if (!frameImage || frame.width !== w || frame.height !== h) {
@@ -221,6 +250,11 @@
       view.imageSmoothingQuality = 'low';
       view.drawImage(scaled, x, y, destW, destH);
       if (framesShown++ === 0) performance.mark('pentoro-first-frame');
+      if (picture.x !== x || picture.y !== y || picture.w !== destW || picture.h !== destH) {
+        picture = {x, y, w: destW, h: destH};
+        placeFullScreenButton();
+      }
+      for (const listener of pentoro.presentListeners) listener();
     },
     wait: (ms) => new Promise((resolve) => {
       if (keys.length > 0 || inputNotice || resized) {
@@ -264,12 +298,23 @@
                      samples: pentoro.captureAudio ? Array.from(samples) : null});
       if (audioLog.length > 1000) audioLog.shift();
     },
+    // The advisor's hints (F12): the line under the picture, which makes room for it.
+    showHint: (text) => {
+      hintLine.textContent = text;
+      hintLine.hidden = text === '';
+      document.body.classList.toggle('hinting', text !== '');
+    },
+    advisorState: () => window.pentoroHints.state(),
+    advisorHint: (dump) => window.pentoroHints.hint(dump),
     storageSaved: () => {
       ++pentoro.saves;
     },
     gameEnded: () => {
       pentoro.ended = true;
-      showMessage('The game has ended. Reload the page to play again.');
+      showMessage('The game has ended.');
+      const again = document.getElementById('play-again');
+      again.hidden = false;
+      again.addEventListener('click', () => window.location.reload(), {once: true});
     },
   };
 
@@ -292,6 +337,17 @@
     saves: 0,
     audioLog,
     captureAudio: false,
+    // Called after every frame shown (the page's other parts read the screen from there).
+    presentListeners: [],
+    // A key from the page's own controls (on-screen keys, the text input), as if typed.
+    pressKey: (code, key) => {
+      userGesture();
+      if (keys.length < kMaxQueuedKeys) keys.push({code, key, flags: 0});
+      inputNotice = true;
+      wakeModule();
+    },
+    // The picture's rectangle in the canvas, in device pixels.
+    picture: () => ({...picture}),
     audioState: () => (audio ? audio.state : 'none'),
     framesShown: () => framesShown,
     // The shown page at the mode's resolution: {width, height, rgba (base64)}.

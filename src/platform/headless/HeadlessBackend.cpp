@@ -48,7 +48,7 @@ HeadlessBackend::~HeadlessBackend() {
 }
 
 void HeadlessBackend::Trace(const std::string& event) {
-  if (trace_fd_ < 0 || !trace_why_.empty()) return;
+  if (!Tracing()) return;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f ", now_);
   trace_text_ += seconds + event + "\n";
@@ -60,6 +60,15 @@ void HeadlessBackend::FlushTrace() {
   const WriteOutcome outcome = WriteWhole(trace_fd_, trace_text_);
   if (outcome != WriteOutcome::kWritten) trace_why_ = WhyNotWritten(outcome);
   trace_text_.clear();
+}
+
+const ScriptToken& HeadlessBackend::Next() {
+  if (unpacked_index_ != next_) {
+    unpacked_ = script_[next_];
+    if (unpacked_.kind == ScriptToken::Kind::kKey) unpacked_.key = WithLocks(unpacked_.key);
+    unpacked_index_ = next_;
+  }
+  return unpacked_;
 }
 
 KeyEvent HeadlessBackend::WithLocks(const KeyEvent& key) const {
@@ -101,7 +110,7 @@ void HeadlessBackend::Pump(Console& pc, PollKind kind) {
     pc.SetPointer(click_x_, click_y_, down ? 1 : 0);
   }
   while (next_ < script_.size() && !Blocked()) {
-    const ScriptToken& token = script_[next_];
+    const ScriptToken& token = Next();
     using Kind = ScriptToken::Kind;
     if (token.kind == Kind::kWait) {
       if (ScriptTime() < last_consumed_ + token.seconds) break;
@@ -115,8 +124,8 @@ void HeadlessBackend::Pump(Console& pc, PollKind kind) {
     } else if (token.kind == Kind::kKey) {
       // A trapped key goes in at any trap check, a plain key only at a keyboard read; either
       // ends this pump so the platform handles it before the next token is looked at.
-      const KeyEvent key = WithLocks(token.key);
-      if (!pc.WouldTrap(key) && kind != PollKind::kKeyRead) break;
+      if (kind != PollKind::kKeyRead && !pc.WouldTrap(token.key)) break;
+      const KeyEvent key = token.key;
       Consume();
       pc.PressKey(key);
       break;
@@ -140,7 +149,7 @@ void HeadlessBackend::Pump(Console& pc, PollKind kind) {
 void HeadlessBackend::ConsumeSnapshots(Console& pc) {
   using Kind = ScriptToken::Kind;
   while (next_ < script_.size() && !Blocked()) {
-    const ScriptToken& token = script_[next_];
+    const ScriptToken& token = Next();
     if (token.kind != Kind::kShot && token.kind != Kind::kText && token.kind != Kind::kState) break;
     WriteSnapshot(pc, token);
     Consume();
@@ -175,12 +184,16 @@ void HeadlessBackend::WaitUntil(Console& pc, double t) {
 void HeadlessBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_seconds;
   if (idle_start_) idle_start_ = ScriptTime();
-  Trace("tone " + std::to_string(std::lround(freq_hz)) + " " + ShortDecimal(duration_ticks));
+  if (Tracing()) {
+    Trace("tone " + std::to_string(std::lround(freq_hz)) + " " + ShortDecimal(duration_ticks));
+  }
 }
 
 void HeadlessBackend::ModeSelected(int mode, int draw_page, int shown_page) {
-  Trace("mode " + std::to_string(mode) + " " + std::to_string(draw_page) + " " +
-        std::to_string(shown_page));
+  if (Tracing()) {
+    Trace("mode " + std::to_string(mode) + " " + std::to_string(draw_page) + " " +
+          std::to_string(shown_page));
+  }
 }
 
 std::optional<int> HeadlessBackend::QueuedFace() {

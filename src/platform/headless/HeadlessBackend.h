@@ -76,6 +76,8 @@ class HeadlessBackend : public Backend {
   void Output(bool ok, const std::string& error);
   void CheckLimit();
   void Activity(Console& pc);
+  // A trace file is open and has not failed: only then are its lines made.
+  bool Tracing() const { return trace_fd_ >= 0 && trace_why_.empty(); }
   void Trace(const std::string& event);
   void FlushTrace();  // writes the lines kept, unless the trace has failed
   KeyEvent WithLocks(const KeyEvent& key) const;
@@ -89,6 +91,11 @@ class HeadlessBackend : public Backend {
 
   Script script_;
   std::size_t next_ = 0;
+  // Token next_ unpacked, with a key's lock flags applied: the game polls many times between
+  // two tokens, so it is unpacked once (the locks change only as tokens are consumed).
+  const ScriptToken& Next();
+  std::size_t unpacked_index_ = static_cast<std::size_t>(-1);
+  ScriptToken unpacked_;
   HeadlessOptions options_;
   double now_ = 0;
   bool in_session_ = false;

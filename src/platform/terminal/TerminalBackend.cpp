@@ -78,12 +78,17 @@ double TerminalBackend::Seconds() {
 void TerminalBackend::Start(Console& pc) {
   started_ = true;
   session_.Enter();
-  // Without a mouse the terminal keeps its own use of it (selecting text).
-  if (!pc.Config().mouse) TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  // Without a mouse the terminal keeps its own use of it (selecting text). GNU screen (the
+  // innermost multiplexer when STY is set and TMUX is not) holds a lone Esc while the
+  // application takes mouse reports, until the next key comes and makes it Alt+that key:
+  // there the keys, Esc among them, come before the mouse.
+  if (!pc.Config().mouse || (Set("STY") && !Set("TMUX")))
+    TerminalSession::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
   ColourDepth colours = ColourDepth::kTrue;
   const PictureMode mode = Detect(colours);
   utf8_ = LocaleTakesUtf8();
-  picture_ = std::make_unique<TerminalPicture>(mode, colours, utf8_);
+  picture_ = std::make_unique<TerminalPicture>(mode, colours, utf8_,
+                                               TerminalHasQuadrants(std::getenv("TERM")));
   TerminalSession::SetKittyImages(mode == PictureMode::kKitty);
   // Over SSH a local audio device would sound on the server, not where the player sits.
   if (!Set("SSH_CONNECTION") && !Set("SSH_CLIENT") && !Set("SSH_TTY")) {
@@ -104,6 +109,8 @@ PictureMode TerminalBackend::Detect(ColourDepth& colours) {
                 ? ColourDepth::kTrue
                 : IndexedDepth(std::getenv("TERM"),
                                chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256));
+  // A terminal without colours (a VT100) gets the text grid in normal and reverse video.
+  if (!truecolor && !TerminalHasColours(std::getenv("TERM"))) colours = ColourDepth::kNone;
   std::optional<PictureMode> found = options_.mode;
   if (!found) {
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
@@ -143,6 +150,7 @@ void TerminalBackend::CheckEnd() {
 
 void TerminalBackend::Pump(Console& pc, PollKind kind) {
   if (!started_) Start(pc);
+  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
   CheckEnd();
   TakeInput(pc);
   CheckSize();
@@ -249,12 +257,11 @@ void TerminalBackend::HandleEvent(Console* pc, const TerminalInputEvent& event) 
       pointer_row_ = event.row;
       const int bit = event.button;
       if (event.action == TerminalInputEvent::Action::kPress && bit) {
-        buttons_ |= bit;
-        latched_buttons_ |= bit;
+        buttons_.Press(bit, Seconds());
         input_pending_ = true;
       } else if (event.action == TerminalInputEvent::Action::kRelease) {
         // Some terminals say which button was released, some do not.
-        buttons_ &= bit ? ~bit : 0;
+        buttons_.Release(bit ? bit : ~0);
       }
       return;
     }
@@ -286,8 +293,7 @@ void TerminalBackend::ReportPointer(Console& pc, bool pointer_read) {
   const Framebuffer& fb = pc.Display();
   int x = 0, y = 0;
   layout_.CellToMode(pointer_column_, pointer_row_, fb.Width(), fb.Height(), x, y);
-  pc.SetPointer(x, y, buttons_ | latched_buttons_);
-  if (pointer_read) latched_buttons_ = 0;
+  pc.SetPointer(x, y, pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds()));
 }
 
 TerminalSize TerminalBackend::CurrentSize() const {
@@ -303,12 +309,15 @@ void TerminalBackend::CheckSize() {
   if (session_.StopIfAsked()) {
     picture_->Invalidate();
     frames_.Invalidate();
+    hint_lost_ = true;
   }
   if (!session_.Resized() && layout_.Columns() > 0) return;
   layout_ = picture_->LayoutFor(CurrentSize());
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
   frames_.Invalidate();
+  // The hint moves with the picture, or between its line and the title.
+  hint_lost_ = true;
 }
 
 void TerminalBackend::WaitForSize() {
@@ -335,11 +344,43 @@ void TerminalBackend::PresentIfChanged(Console& pc) {
   picture_->Update(pc.Display(), out_);
   // A terminal that went away ends the game at its next input read.
   if (!out_.empty()) TerminalSession::Write(out_);
+  // A whole new picture began by clearing the screen, the hint's line with it.
+  if (hint_lost_) {
+    hint_lost_ = false;
+    if (!hint_.empty()) ShowHint();
+  }
 }
 
 void TerminalBackend::SetHintText(const std::string& text) {
-  const std::string title = text.empty() ? kTitle : std::string(kTitle) + ": " + text;
-  TerminalSession::Write("\x1b]2;" + title + "\x07");
+  hint_ = text;
+  ShowHint();
+}
+
+int TerminalBackend::HintRow() const {
+  const int below = layout_.Top() + layout_.Height();
+  return below < layout_.Rows() ? below : -1;
+}
+
+void TerminalBackend::ShowHint() {
+  const int row = HintRow();
+  std::string out;
+  if (row >= 0) {
+    // From the picture's left edge, cut to its width; ASCII alone where the locale says so.
+    out = "\x1b[0m\x1b[" + std::to_string(row + 1) + ";" + std::to_string(layout_.Left() + 1) +
+          "H\x1b[K";
+    int shown = 0;
+    for (std::size_t i = 0; i < hint_.size() && shown < layout_.Width(); ++i) {
+      const auto byte = static_cast<unsigned char>(hint_[i]);
+      if (byte >= 0x80 && byte < 0xC0) {
+        if (utf8_) out += hint_[i];  // the rest of a character already counted
+        continue;
+      }
+      out += byte < 0x80 || utf8_ ? hint_[i] : '?';
+      ++shown;
+    }
+  }
+  const std::string title = hint_.empty() || row >= 0 ? kTitle : std::string(kTitle) + ": " + hint_;
+  TerminalSession::Write(out + "\x1b]2;" + title + "\x07");
 }
 
 std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
@@ -420,6 +461,7 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
   session_.Enter();
   picture_->Invalidate();
   frames_.Invalidate();
+  hint_lost_ = true;
   // The terminal may have been resized meanwhile.
   layout_ = picture_->LayoutFor(CurrentSize());
   if (layout_.TooSmall()) WaitForSize();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/ButtonLatch.h"
 #include "platform/FramePacer.h"
 #include "platform/HintFeed.h"
 #include "platform/Keys.h"
@@ -46,11 +47,13 @@ class TerminalBackend final : public Backend {
   std::optional<bool> RunCommandInterpreterHere(Console& pc, const std::string& program) override;
 
   // The advisor's hints: F12 switches them on and off (the game never sees it); while on, the
-  // best option stands in the terminal's title.
+  // best option stands on a line of its own below the picture where the terminal has a row
+  // free there, else in the terminal's title.
   void SetHintSource(std::function<std::string()> source) override {
     hints_.SetSource(std::move(source));
   }
-  // A line of text shown outside the picture, in the terminal's title (empty: the title alone).
+  // A line of text shown outside the picture, below it or in the terminal's title (empty:
+  // the line cleared, the title alone).
   void SetHintText(const std::string& text);
   PictureMode Mode() const { return picture_->Mode(); }
 
@@ -70,8 +73,12 @@ class TerminalBackend final : public Backend {
   // Sleeps until input or a signal arrives or Seconds() reaches `t` (+infinity: no timeout).
   void Sleep(double t);
   void Deliver(Console& pc, const KeyEvent& key);
-  // While hints are on, asks the hint source and puts a new hint into the title.
+  // While hints are on, asks the hint source and shows a new hint.
   void UpdateHint();
+  // The first row below the picture when the terminal has one, else -1.
+  int HintRow() const;
+  // Writes hint_ where the layout has room for it: its line, and the title.
+  void ShowHint();
 
   TerminalOptions options_;
   std::chrono::steady_clock::time_point start_;
@@ -87,18 +94,19 @@ class TerminalBackend final : public Backend {
   std::string out_;
   std::vector<KeyEvent> typed_ahead_;
 
-  HintFeed hints_{0.1};  // asked at key reads, at most every 0.1 s
+  HintFeed hints_{0.1};     // asked at key reads, at most every 0.1 s
+  std::string hint_;        // the hint shown, "" for none
+  bool hint_lost_ = false;  // the screen was cleared since the hint line was written
 
   // Presentation: writing faster than 60 frames a second buys nothing on any terminal.
   FramePacer frames_{1.0 / 60.0};
 
-  // Mouse, in cells (0-based); buttons pressed since the last pointer read are reported to it
-  // even if already released.
+  // Mouse, in cells (0-based); a quick click between two pointer reads is kept for the next
+  // one (see ButtonLatch.h).
   bool pointer_known_ = false;
   int pointer_column_ = 0;
   int pointer_row_ = 0;
-  int buttons_ = 0;
-  int latched_buttons_ = 0;
+  ButtonLatch buttons_;
 
   // Detection: the device attributes' answer.
   bool attributes_answered_ = false;

@@ -23,12 +23,28 @@ bool TerminalAddressesCursor(const char* term) {
   return addressable;
 }
 
+bool TerminalHasColours(const char* term) {
+  if (!term || !*term) return true;
+  unibi_term* info = unibi_from_term(term);
+  if (!info) return true;
+  const char* setaf = unibi_get_str(info, unibi_set_a_foreground);
+  const char* setf = unibi_get_str(info, unibi_set_foreground);
+  const bool colours = (setaf && *setaf) || (setf && *setf);
+  unibi_destroy(info);
+  return colours;
+}
+
 ColourDepth IndexedDepth(const char* term, bool have_256) {
   const std::string_view name = term ? term : "";
   if (!have_256 || name == "linux" || name.starts_with("linux-") || name.ends_with("-16color") ||
       name.ends_with("-8color"))
     return ColourDepth::k16;
   return ColourDepth::k256;
+}
+
+bool TerminalHasQuadrants(const char* term) {
+  const std::string_view name = term ? term : "";
+  return !(name == "linux" || name.starts_with("linux-"));
 }
 
 bool LocaleTakesUtf8() {
@@ -58,6 +74,8 @@ void AppendColourCode(std::string& out, ColourDepth depth, bool foreground, std:
       out += std::to_string(base + (index & 7));
       return;
     }
+    case ColourDepth::kNone:
+      return;
   }
 }
 

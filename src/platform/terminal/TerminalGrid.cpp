@@ -52,6 +52,14 @@ constexpr std::array<Block, 16> kBlocks = {{
     {U' ', true},        // all: a blank in the foreground colour
 }};
 
+// The patterns of the classic block set (the Linux console's font has no quadrants): none,
+// the upper, left, right and lower halves, and all.
+constexpr std::array<unsigned, 6> kClassicPatterns = {0, 3, 5, 10, 12, 15};
+bool IsClassic(unsigned pattern) {
+  return std::find(kClassicPatterns.begin(), kClassicPatterns.end(), pattern) !=
+         kClassicPatterns.end();
+}
+
 // How much more a pixel of a colour other than the cell's commonest counts: thin lines and
 // pips (a quarter to a half of a quadrant) are kept rather than lost in the background.
 constexpr long kMinorityWeight = 3;
@@ -133,7 +141,7 @@ char TerminalGrid::AsciiLookalike(std::uint8_t code) {
 }
 
 TerminalGrid::Cell TerminalGrid::FitBlocks(const std::uint32_t* pixels, int stride, int width,
-                                           int height, bool utf8) {
+                                           int height, bool utf8, bool quadrants) {
   // The cell's colours, commonest first, and how many pixels of each each quadrant holds.
   std::array<std::uint32_t, 16> colours{};
   std::array<int, 16> totals{};
@@ -209,6 +217,15 @@ TerminalGrid::Cell TerminalGrid::FitBlocks(const std::uint32_t* pixels, int stri
           total += cost[bg][q];
         }
       }
+      if (!quadrants && !IsClassic(pattern)) {
+        // The best of the halves, or a cell of one colour.
+        total = -1;
+        for (unsigned p : kClassicPatterns) {
+          long t = 0;
+          for (std::size_t q = 0; q < 4; ++q) t += (p >> q & 1u) ? cost[fg][q] : cost[bg][q];
+          if (total < 0 || t < total) total = t, pattern = p;
+        }
+      }
       if (best_cost >= 0 && total >= best_cost) continue;
       best_cost = total;
       const Block& block = kBlocks[pattern];
@@ -221,8 +238,8 @@ TerminalGrid::Cell TerminalGrid::FitBlocks(const std::uint32_t* pixels, int stri
   return best;
 }
 
-TerminalGrid::TerminalGrid(ColourDepth colours, bool utf8)
-    : colours_(colours), utf8_(utf8), layout_(TerminalSize{}) {}
+TerminalGrid::TerminalGrid(ColourDepth colours, bool utf8, bool quadrants)
+    : colours_(colours), utf8_(utf8), quadrants_(quadrants), layout_(TerminalSize{}) {}
 
 void TerminalGrid::SetLayout(const TerminalLayout& layout) {
   layout_ = layout;
@@ -268,7 +285,7 @@ void TerminalGrid::Fit(const std::vector<std::uint32_t>& rgb, int width, int hei
         cell.glyph = utf8_ ? Utf8ToCodePoint(Cp437ToUtf8(code, true))
                            : static_cast<char32_t>(AsciiLookalike(code));
       } else {
-        cell = FitBlocks(&rgb[first], width, cell_w, cell_h, utf8_);
+        cell = FitBlocks(&rgb[first], width, cell_w, cell_h, utf8_, quadrants_);
       }
     }
   }
@@ -276,7 +293,26 @@ void TerminalGrid::Fit(const std::vector<std::uint32_t>& rgb, int width, int hei
   fitted_height_ = height;
 }
 
+namespace {
+
+int Luma(std::uint32_t rgb) {
+  return static_cast<int>(((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 +
+                          (rgb & 0xFF) * 114) /
+         1000;
+}
+
+// Without colours a cell is the terminal's own pair or its reverse: a glyph shows its lighter
+// colour lit (reversed where that is the background); a blank is lit where its colour is
+// light (the light grey and the bright colours).
+bool Reversed(const TerminalGrid::Cell& cell) {
+  if (cell.glyph == U' ') return Luma(cell.bg) >= 0x80;
+  return Luma(cell.bg) > Luma(cell.fg);
+}
+
+}  // namespace
+
 void TerminalGrid::Write(std::string& out) {
+  if (colours_ == ColourDepth::kNone) return WriteMonochrome(out);
   const int shown_rows = std::min(layout_.Height(), kRows);
   const int shown_columns = std::min(layout_.Width(), kColumns);
   if (!valid_) sent_.assign(cells_.size(), Cell{U'\0', 0, 0});
@@ -313,6 +349,38 @@ void TerminalGrid::Write(std::string& out) {
     }
   }
   if (pen_set) out += "\x1b[0m";
+  valid_ = true;
+}
+
+}  // namespace pentoro
+
+namespace pentoro {
+
+void TerminalGrid::WriteMonochrome(std::string& out) {
+  const int shown_rows = std::min(layout_.Height(), kRows);
+  const int shown_columns = std::min(layout_.Width(), kColumns);
+  if (!valid_) sent_.assign(cells_.size(), Cell{U'\0', 0, 0});
+  int at_column = -1, at_row = -1;
+  int pen = -1;  // 0 normal, 1 reversed, -1 not known
+  for (int row = 0; row < shown_rows; ++row) {
+    for (int column = 0; column < shown_columns; ++column) {
+      const std::size_t i = static_cast<std::size_t>(row * kColumns + column);
+      const Cell& cell = cells_[i];
+      Cell& sent = sent_[i];
+      const bool reversed = Reversed(cell);
+      if (sent.glyph == cell.glyph && Reversed(sent) == reversed) continue;
+      sent = cell;
+      const int x = layout_.Left() + column, y = layout_.Top() + row;
+      if (at_row != y || at_column != x) MoveTo(out, x, y);
+      if (pen != static_cast<int>(reversed)) {
+        out += reversed ? "\x1b[0;7m" : "\x1b[0m";
+        pen = reversed;
+      }
+      AppendUtf8(out, cell.glyph);
+      at_row = y, at_column = x + 1;
+    }
+  }
+  if (pen > 0) out += "\x1b[0m";
   valid_ = true;
 }
 

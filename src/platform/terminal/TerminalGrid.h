@@ -2,8 +2,9 @@
 // adapter's 80x25 text grid (8x14 pixels in the 16-colour mode, 8x8 in the two-colour mode).
 // A cell that reads as a character (as the text dump reads it) is that character in its two
 // colours; any other cell is drawn with the block elements every font has (half and quadrant
-// blocks, shades), the glyph and the two colours chosen to fit its pixels best. Where the
-// locale is not UTF-8, only ASCII is written: look-alikes for the characters, blanks for blocks.
+// blocks, shades; the halves and shades alone for the Linux console's font), the glyph and the two
+// colours chosen to fit its pixels best. Where the locale is not UTF-8, only ASCII is written:
+// look-alikes for the characters, blanks for blocks.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,9 @@ class TerminalGrid {
     bool operator==(const Cell&) const = default;
   };
 
-  TerminalGrid(ColourDepth colours, bool utf8);
+  // `quadrants`: the font has the quadrant blocks; else only the classic block set (full and
+  // half blocks, shades), as on the Linux console.
+  TerminalGrid(ColourDepth colours, bool utf8, bool quadrants = true);
 
   // A new placement (TerminalLayout::TextGrid): everything is written again.
   void SetLayout(const TerminalLayout& layout);
@@ -41,17 +44,22 @@ class TerminalGrid {
   void Update(const std::vector<std::uint32_t>& rgb, int width, int height, std::string& out);
 
   // The block glyph and colours that fit a cell of `width` x `height` pixels best (`pixels`
-  // its first, rows `stride` apart); a blank in one colour when `utf8` is false.
-  static Cell FitBlocks(const std::uint32_t* pixels, int stride, int width, int height, bool utf8);
+  // its first, rows `stride` apart); a blank in one colour when `utf8` is false; halves and
+  // shades alone unless `quadrants`.
+  static Cell FitBlocks(const std::uint32_t* pixels, int stride, int width, int height, bool utf8,
+                        bool quadrants = true);
   // A code page 437 character as ASCII: itself, or the ASCII character that looks most like it.
   static char AsciiLookalike(std::uint8_t code);
 
  private:
   void Fit(const std::vector<std::uint32_t>& rgb, int width, int height, const Framebuffer* fb);
   void Write(std::string& out);
+  // The same without colours: each cell in normal or reverse video.
+  void WriteMonochrome(std::string& out);
 
   ColourDepth colours_;
   bool utf8_;
+  bool quadrants_;
   TerminalLayout layout_;
   bool valid_ = false;
   std::vector<std::uint32_t> rgb_;

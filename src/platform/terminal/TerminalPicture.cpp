@@ -54,11 +54,12 @@ const char* PictureModeName(PictureMode mode) {
   return "symbols";
 }
 
-TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8)
+TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8, bool quadrants)
     : mode_(mode),
-      colours_(mode == PictureMode::kSymbols || mode == PictureMode::kSextants
-                   ? colours
-                   : ColourDepth::kTrue),
+      colours_(mode == PictureMode::kSymbols    ? colours
+               : mode != PictureMode::kSextants ? ColourDepth::kTrue
+               : colours == ColourDepth::kNone  ? ColourDepth::k16
+                                                : colours),
       utf8_(utf8),
       layout_(TerminalSize{}) {
   // libchafa starts and ends worker threads for every canvas it draws; the game's canvases are
@@ -66,7 +67,7 @@ TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf
   // the time. On the game's own thread, one at a time, they draw in half the time.
   chafa_set_n_threads(1);
   if (mode_ == PictureMode::kSymbols) {
-    grid_ = std::make_unique<TerminalGrid>(colours_, utf8_);
+    grid_ = std::make_unique<TerminalGrid>(colours_, utf8_, quadrants);
   } else if (mode_ != PictureMode::kSextants) {
     const char* const* env = mode_ == PictureMode::kSixel   ? kSixelEnv
                              : mode_ == PictureMode::kKitty ? kKittyEnv

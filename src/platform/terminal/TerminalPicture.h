@@ -36,8 +36,9 @@ class TerminalPicture {
   // Sextant mode: samples of the picture per cell, across and down (what chafa fits symbols to).
   static constexpr int kSamplesPerCell = 8;
 
-  // Symbols in `colours`, of ASCII alone unless `utf8`; the pixel modes take neither.
-  TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8);
+  // Symbols in `colours`, of ASCII alone unless `utf8`; the pixel modes take neither. The
+  // text grid draws with quadrant blocks only if `quadrants` (TerminalHasQuadrants).
+  TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8, bool quadrants = true);
   // `truecolor`: symbols in 24-bit colour, else in the 256-colour palette.
   TerminalPicture(PictureMode mode, bool truecolor)
       : TerminalPicture(mode, truecolor ? ColourDepth::kTrue : ColourDepth::k256, true) {}

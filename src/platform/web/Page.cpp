@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -30,6 +31,8 @@ EM_JS(int, js_read_pointer, (double* out, int clear_pressed), {
   HEAPF64[out >> 3] = p.x;
   HEAPF64[(out >> 3) + 1] = p.y;
   HEAPF64[(out >> 3) + 2] = p.buttons;
+  HEAPF64[(out >> 3) + 3] = p.held;
+  HEAPF64[(out >> 3) + 4] = p.pressed;
   return 1;
 });
 
@@ -52,6 +55,15 @@ EM_JS(int, js_audio_rate, (), { return Module.page.audioRate(); });
 EM_JS(double, js_audio_time, (), { return Module.page.audioTime(); });
 EM_JS(void, js_play_audio, (const float* samples, int count, double at, int late), {
   Module.page.playAudio(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), at, late !== 0);
+});
+
+EM_JS(void, js_show_hint, (const char* text), { Module.page.showHint(UTF8ToString(text)); });
+EM_JS(int, js_advisor_state, (), { return Module.page.advisorState(); });
+// The hint's text into `out` when it fits; its length in bytes.
+EM_JS(int, js_advisor_hint, (const char* dump, char* out, int size), {
+  const hint = Module.page.advisorHint(UTF8ToString(dump));
+  stringToUTF8(hint, out, size);
+  return lengthBytesUTF8(hint);
 });
 
 EM_JS(void, js_game_ended, (), { Module.page.gameEnded(); });
@@ -115,12 +127,14 @@ bool TakeInputNotice() { return js_take_input_notice() != 0; }
 bool TakeResized() { return js_take_resized() != 0; }
 
 Pointer ReadPointer(bool clear_pressed) {
-  double values[3] = {};
+  double values[5] = {};
   Pointer p;
   p.known = js_read_pointer(values, clear_pressed ? 1 : 0) != 0;
   p.x = values[0];
   p.y = values[1];
   p.buttons = static_cast<int>(values[2]);
+  p.held = static_cast<int>(values[3]);
+  p.pressed = static_cast<int>(values[4]);
   return p;
 }
 
@@ -144,6 +158,29 @@ int AudioRate() { return js_audio_rate(); }
 double AudioTime() { return js_audio_time(); }
 void PlayAudio(const float* samples, int count, double at, bool late) {
   js_play_audio(samples, count, at, late ? 1 : 0);
+}
+
+void ShowHint(const std::string& text) { js_show_hint(text.c_str()); }
+
+Advisor AdvisorState() {
+  switch (js_advisor_state()) {
+    case 1:
+      return Advisor::kReady;
+    case 2:
+      return Advisor::kFailed;
+    default:
+      return Advisor::kLoading;
+  }
+}
+
+std::string AdvisorHint(const std::string& state_dump) {
+  std::vector<char> text(256);
+  int length = js_advisor_hint(state_dump.c_str(), text.data(), static_cast<int>(text.size()));
+  if (length >= static_cast<int>(text.size())) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    length = js_advisor_hint(state_dump.c_str(), text.data(), static_cast<int>(text.size()));
+  }
+  return std::string(text.data(), static_cast<std::size_t>(std::max(0, length)));
 }
 
 void GameEnded() { js_game_ended(); }

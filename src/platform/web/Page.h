@@ -26,8 +26,10 @@ struct Pointer {
   double x = 0;        // in canvas pixels
   double y = 0;
   int buttons = 0;  // bit 0 left, bit 1 right: held now or pressed since the last clear
+  int held = 0;     // held now
+  int pressed = 0;  // pressed since the last clear, whether released since or not
 };
-// `clear_pressed`: forget the presses that were already released (the game has read them).
+// `clear_pressed`: forget the presses since the last clear (they have been taken).
 Pointer ReadPointer(bool clear_pressed);
 void SetPointerVisible(bool visible);
 
@@ -48,6 +50,17 @@ void Wait(double ms);
 int AudioRate();
 double AudioTime();
 void PlayAudio(const float* samples, int count, double at, bool late);
+
+// The advisor's hints (F12) on the page's hint line, outside the canvas: `text`, or no line
+// for "".
+void ShowHint(const std::string& text);
+
+// The page's advisor module: the first call starts loading it (and its table, from the
+// browser's storage or solved in a worker); it answers hints once ready.
+enum class Advisor { kLoading, kReady, kFailed };
+Advisor AdvisorState();
+// The hint for the game's state dump, "" for none; only once the advisor is ready.
+std::string AdvisorHint(const std::string& state_dump);
 
 // The game has ended: the page says so.
 void GameEnded();

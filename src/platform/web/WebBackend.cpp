@@ -44,6 +44,7 @@ double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
 
 void WebBackend::Pump(Console& pc, PollKind kind) {
   current_ = &pc;
+  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
   if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
   PresentIfChanged(pc);
@@ -52,11 +53,15 @@ void WebBackend::Pump(Console& pc, PollKind kind) {
 void WebBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
   current_ = &pc;
   PresentIfChanged(pc);
+  if (kind == PollKind::kKeyRead) UpdateHint();
   // As in the window: one input lets the game answer it before the loop sleeps again.
   if (input_pending_) {
     input_pending_ = false;
   } else {
-    SleepUntil(std::min(next_tick_seconds, WakeLimit(pc)));
+    double wake = std::min(next_tick_seconds, WakeLimit(pc));
+    // Hints are asked for at key reads: only those wake for them.
+    if (kind == PollKind::kKeyRead) wake = std::min(wake, hints_.NextAskAt());
+    SleepUntil(wake);
   }
   TakeEvents(pc);
   ReportPointer(pc, kind == PollKind::kPointerRead);
@@ -92,6 +97,10 @@ double WebBackend::WakeLimit(const Console& pc) {
   return wake;
 }
 
+void WebBackend::UpdateHint() {
+  if (const std::optional<std::string> text = hints_.Poll(Seconds())) page::ShowHint(*text);
+}
+
 void WebBackend::SleepUntil(double t) {
   if (std::isinf(t)) {
     page::Wait(-1);
@@ -111,6 +120,11 @@ void WebBackend::TakeEvents(Console& pc) {
   while (page::TakeKey(code, key, flags)) {
     if (const std::optional<KeyEvent> mapped = MapBrowserKey(code, key, flags)) {
       input_pending_ = true;
+      // F12 is the page's, as it is the window's: the game never sees it.
+      if (mapped->scan == scan::kF12 && mapped->text == ExtendedKey(scan::kF12)) {
+        page::ShowHint(hints_.Toggle(Seconds()));
+        continue;
+      }
       pc.PressKey(*mapped);
     }
   }
@@ -118,7 +132,11 @@ void WebBackend::TakeEvents(Console& pc) {
 }
 
 void WebBackend::ReportPointer(Console& pc, bool pointer_read) {
-  const page::Pointer pointer = page::ReadPointer(pointer_read);
+  // The page keeps the presses since the last call; the latch decides which read sees them.
+  const page::Pointer pointer = page::ReadPointer(true);
+  buttons_.Press(pointer.pressed, Seconds());
+  buttons_.SetHeld(pointer.held);
+  const int buttons = pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds());
   if (!pointer.known) return;
   int out_w = 0;
   int out_h = 0;
@@ -127,7 +145,7 @@ void WebBackend::ReportPointer(Console& pc, bool pointer_read) {
   const Framebuffer& fb = pc.Display();
   const ModePoint at =
       Letterbox(out_w, out_h, fb.Width(), fb.Height()).ToMode(pointer.x, pointer.y);
-  pc.SetPointer(at.x, at.y, pointer.buttons);
+  pc.SetPointer(at.x, at.y, buttons);
 }
 
 void WebBackend::PresentIfChanged(Console& pc) {

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/ButtonLatch.h"
 #include "platform/FramePacer.h"
+#include "platform/HintFeed.h"
 #include "platform/web/WebSpeaker.h"
 
 namespace pentoro {
@@ -28,6 +32,9 @@ class WebBackend final : public Backend {
   void WaitUntil(Console& pc, double t) override;
   void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   void PointerVisibility(bool visible) override;
+  void SetHintSource(std::function<std::string()> source) override {
+    hints_.SetSource(std::move(source));
+  }
 
   // The platform of the running game, for the page's inspection calls; nullptr before the
   // first platform call.
@@ -41,6 +48,9 @@ class WebBackend final : public Backend {
   void PresentIfChanged(Console& pc);
   // The time the next sleep must end by for presenting and feeding the speaker.
   double WakeLimit(const Console& pc);
+  // While hints are on, asks the hint source (at most every kHintPollSeconds) and puts a new
+  // hint on the page's hint line.
+  void UpdateHint();
 
   static inline Console* current_ = nullptr;
   double start_ms_;
@@ -49,9 +59,14 @@ class WebBackend final : public Backend {
   bool input_pending_ = false;
   // As in the window: presenting faster than 120 frames a second buys nothing on any display.
   FramePacer frames_{1.0 / 120.0};
+  ButtonLatch buttons_;  // a quick click between two pointer reads is kept for the next one
   std::vector<std::uint32_t> rgb_;
   std::vector<std::uint8_t> rgba_;
   WebSpeaker speaker_;
+  // The advisor's hints (F12), on the page's line under the picture; asked for at key reads,
+  // where the decision at hand is known, as in the terminal.
+  static constexpr double kHintPollSeconds = 0.1;
+  HintFeed hints_{kHintPollSeconds};
 };
 
 }  // namespace pentoro

@@ -255,6 +255,9 @@ MappedKey MapKeyDown(const SDL_Keysym& keysym) {
   if (sym == SDLK_F11) return {KeyAction::kToggleFullScreen, {}};
   if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))
     return {KeyAction::kToggleFullScreen, {}};
+  // The desktop's own key for closing a window, also where the window has the keyboard to
+  // itself (in full screen) or the desktop does not take it.
+  if (sym == SDLK_F4 && (mod & KMOD_ALT)) return {KeyAction::kClose, {}};
   if (sym >= SDLK_F1 && sym <= SDLK_F10)
     return deliver(ExtendedKey(scan::kF1 + static_cast<int>(sym - SDLK_F1)), scan);
   if (sym == SDLK_F12) return {KeyAction::kToggleHints, {}};

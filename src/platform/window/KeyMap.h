@@ -22,6 +22,7 @@ enum class KeyAction {
   kSwallow,           // a combination the keyboard gives no key for; ignore its text too
   kToggleFullScreen,  // Alt+Enter and F11 belong to the window
   kToggleHints,       // so does F12: the advisor's hints in the title, on and off
+  kClose,             // Alt+F4 closes the window, as its close button does
 };
 
 struct MappedKey {

@@ -90,8 +90,6 @@ WindowBackend::WindowBackend()
       start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())) {}
 
 bool WindowBackend::Start(std::string& reason) {
-  // Alt+Space must reach the game, not the desktop's window menu.
-  SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Without a graphics device OpenGL is a software rasteriser that maps some 60 MB of code
   // and presents slower than SDL's own software renderer, which draws the same picture into
@@ -137,7 +135,7 @@ bool WindowBackend::Start(std::string& reason) {
   if (wanted.full_screen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   view_ = FrameView::Create(window_, reason);
   if (!view_) return false;
-  SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+  GrabKeyboardInFullScreen();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
@@ -170,6 +168,7 @@ double WindowBackend::Seconds() {
 }
 
 void WindowBackend::Pump(Console& pc, PollKind kind) {
+  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
   // The game polls in tight loops; asking the X server more than once a millisecond only
   // costs system calls.
   if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
@@ -341,11 +340,10 @@ void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
       pointer_y_ = event.button.y;
       const int bit = ButtonBit(event.button.button);
       if (event.type == SDL_MOUSEBUTTONDOWN) {
-        buttons_ |= bit;
-        latched_buttons_ |= bit;
+        buttons_.Press(bit, Seconds());
         input_pending_ = true;
       } else {
-        buttons_ &= ~bit;
+        buttons_.Release(bit);
       }
       break;
     }
@@ -379,6 +377,8 @@ void WindowBackend::HandleKeyDown(Console& pc, const SDL_KeyboardEvent& key) {
       accept_text_ = false;
       if (!key.repeat) ToggleHints();
       break;
+    case KeyAction::kClose:
+      throw RunEnd{0};
   }
 }
 
@@ -421,8 +421,7 @@ void WindowBackend::ReportPointer(Console& pc, bool pointer_read) {
   // Window units to output pixels (they differ on HiDPI displays).
   const ModePoint at = box.ToMode(pointer_x_ * static_cast<double>(out_w) / window_w,
                                   pointer_y_ * static_cast<double>(out_h) / window_h);
-  pc.SetPointer(at.x, at.y, buttons_ | latched_buttons_);
-  if (pointer_read) latched_buttons_ = 0;
+  pc.SetPointer(at.x, at.y, pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds()));
 }
 
 void WindowBackend::PresentIfChanged(Console& pc) {
@@ -463,7 +462,15 @@ void WindowBackend::SavePlacement() {
 void WindowBackend::ToggleFullScreen() {
   if (!FullScreen()) NoteWindowedSize();
   SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  GrabKeyboardInFullScreen();
   frames_.Invalidate();
+}
+
+void WindowBackend::GrabKeyboardInFullScreen() {
+  // In full screen the game has the keyboard to itself, so that Alt+Space and Alt+Tab reach
+  // it and not the desktop; in a window the desktop keeps its keys (switching windows,
+  // closing one), and Alt+Space reaches the game wherever the desktop leaves it alone.
+  SDL_SetWindowKeyboardGrab(window_, FullScreen() ? SDL_TRUE : SDL_FALSE);
 }
 
 void WindowBackend::ToggleHints() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/ButtonLatch.h"
 #include "platform/FramePacer.h"
 #include "platform/HintFeed.h"
 #include "platform/Keys.h"
@@ -86,6 +87,8 @@ class WindowBackend final : public Backend {
   // handles that event.
   void SleepUntil(Console& pc, double t);
   void ToggleFullScreen();
+  // Grabs the keyboard in full screen and lets it go in a window.
+  void GrabKeyboardInFullScreen();
   void ToggleHints();
   // While hints are on, asks the hint source (at most every kHintPollSeconds) and puts a new
   // hint into the title.
@@ -122,13 +125,12 @@ class WindowBackend final : public Backend {
   int text_scan_ = 0;
   int text_flags_ = 0;
 
-  // Mouse, in window units; buttons pressed since the last pointer read are reported to it
-  // even if already released, so that a quick click is not lost between two reads.
+  // Mouse, in window units; a quick click between two pointer reads is kept for the next
+  // one (see ButtonLatch.h).
   bool pointer_known_ = false;
   int pointer_x_ = 0;
   int pointer_y_ = 0;
-  int buttons_ = 0;
-  int latched_buttons_ = 0;
+  ButtonLatch buttons_;
 
   // PENTORO_LATENCY_LOG names a file that gets, for every key the game reads, the time from
   // its event to the first frame presented with drawing made after the game took it (a line
