@@ -67,7 +67,7 @@ set(PENTORO_WEB_ADVISOR_SOURCES
 # The program's start-up and its command line; the advisor's commands.
 set(PENTORO_PROGRAM_SOURCES main.cpp cli/CommandLine.cpp)
 set(PENTORO_ADVISOR_COMMAND_SOURCES cli/AdvisorCommands.cpp cli/AdvisorView.cpp cli/Analyse.cpp
-  cli/Coach.cpp)
+  cli/AnalyseReport.cpp cli/Coach.cpp)
 
 # `var` holds the list `list` with each source's path under `root`/src.
 function(pentoro_sources var root list)

@@ -150,6 +150,9 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
       if (v != "ega" && v != "cga")
         UsageError("flag --adapter: the recording replays on ega or cga, not '" + v + "'");
       f.cga = v == "cga";
+    } else if (analysing && flag == "--html") {
+      f.html = args.Value();
+      if (f.html.empty()) UsageError("flag --html needs a file name");
     } else if (analysing && flag == "--no-mouse") {
       args.NoValue();
       f.no_mouse = true;
@@ -182,6 +185,8 @@ const char* AdvisorUsage() {
          "  --analyse FILE [--adapter cga] [--no-mouse] [--pc-strategy optimal]\n"
          "                        replays a --record file (made on that machine) and judges\n"
          "                        every decision of the human players\n"
+         "  --analyse FILE --html REPORT.html\n"
+         "                        the same report also as one page with pictures\n"
          "  --pc-strategy game|optimal\n"
          "                        the computer plays its own strategy (default) or the best moves\n"
          "  F12 in the window     hints on and off: the best option in the window's title\n";

@@ -21,6 +21,7 @@ struct AdvisorFlags {
   bool pc_optimal = false;  // --pc-strategy optimal
   // The machine a recording was made on (--analyse): --adapter cga, --no-mouse.
   bool cga = false, no_mouse = false;
+  std::string html;  // --analyse FILE --html REPORT.html
 };
 
 // Removes the advisor's flags from argv (argc shrinks) and returns them; a bad use of one is a

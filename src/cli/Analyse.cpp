@@ -13,8 +13,10 @@
 #include <map>
 
 #include "advisor/TableCache.h"
+#include "cli/AnalyseReport.h"
 #include "cli/CommandLine.h"
 #include "platform/Fonts.h"
+#include "platform/OutputFile.h"
 #include "platform/Platform.h"
 #include "platform/StopSignals.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -26,8 +28,6 @@ namespace {
 using namespace advisor;
 
 constexpr int kDiverged = 5;
-// Options whose values differ by less than this are equally good (the table is in floats).
-constexpr double kTie = 0.0001;
 
 // The headless back end of a replay: every face must come from the recording. A face drawn
 // with none queued means the game took another path than when it was recorded.
@@ -37,31 +37,41 @@ class ReplayBackend : public HeadlessBackend {
   std::optional<int> QueuedFace() override {
     std::optional<int> face = HeadlessBackend::QueuedFace();
     if (!face) {
-      diverged = true;
+      diverged_at = LastInput();
       throw RunEnd{kDiverged};
     }
     return face;
   }
-  // Faces of the recording that the replay never drew.
-  bool FacesLeft() { return HeadlessBackend::QueuedFace().has_value(); }
-  bool diverged = false;
-};
-
-struct Judged {
-  std::string where, taken, best;
-  double loss = 0;
-  bool score = false;
+  // The index of the token taken last: the key or click whose command the game carries out.
+  std::size_t LastInput() const { return TokensTaken() == 0 ? 0 : TokensTaken() - 1; }
+  // The number of faces of the recording that the replay never drew.
+  std::size_t FacesLeft() {
+    std::size_t left = 0;
+    while (HeadlessBackend::QueuedFace()) ++left;
+    return left;
+  }
+  // Where faces were left: the first key or click after the <dice> tokens that hold the last
+  // `left` faces taken, which was to draw them.
+  std::size_t InputThatDrewTooFew(std::size_t left) const {
+    std::size_t at = TokensTaken();
+    for (std::size_t counted = 0; at > 0 && counted < left;) {
+      const ScriptToken token = Tokens()[--at];
+      if (token.kind == ScriptToken::Kind::kDice) counted += token.faces.size();
+    }
+    while (at < Tokens().size() && Tokens()[at].kind != ScriptToken::Kind::kKey &&
+           Tokens()[at].kind != ScriptToken::Kind::kClick)
+      ++at;
+    return std::min(at, Tokens().size() - 1);
+  }
+  std::size_t ByteOf(std::size_t token) const {
+    return token < Tokens().size() ? Tokens()[token].position : 0;
+  }
+  std::optional<std::size_t> diverged_at;  // the token at which the replay left the recording
 };
 
 std::string Trimmed(const std::string& name) {
   const auto end = name.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
-}
-
-std::string Value(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  return text;
 }
 
 // The faces kept by a throw of `thrown` out of `faces`.
@@ -77,14 +87,16 @@ class Analyser {
  public:
   explicit Analyser(const ValueTable& table) : table_(table) {}
 
-  void Observe(const GameState& s, const TurnMove& move) {
-    const std::string name = Trimmed(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][0]);
-    std::vector<Judged>& mine = Player(name);
+  void Observe(const GameState& s, const TurnMove& move, std::size_t token) {
+    PlayerReport& me = Player(Trimmed(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][0]));
+    std::vector<JudgedDecision>& mine = me.decisions;
     if (move.kind == TurnMove::Kind::kScoreTakenBack) {
       // The score is not final: it is judged again when the player scores anew.
-      if (!mine.empty() && mine.back().score) mine.pop_back();
+      if (!mine.empty() && mine.back().kind == JudgedDecision::Kind::kScore) mine.pop_back();
       return;
     }
+    if (move.kind == TurnMove::Kind::kScore)
+      for (std::size_t r = 1; r < me.card.size(); ++r) me.card[r] = s.TurnCard[r];
     std::string why;
     const std::optional<TurnPosition> turn =
         TurnFromState(s, why, move.kind == TurnMove::Kind::kScore);
@@ -108,65 +120,131 @@ class Analyser {
       }
     }
     if (!taken || options.empty()) return;
-    Judged j;
-    j.score = move.kind == TurnMove::Kind::kScore;
-    j.where = "round " + std::to_string(static_cast<int>(s.RoundNumber)) + ", dice";
-    for (const int f : turn->faces) j.where += " " + std::to_string(f);
-    const int left = turn->RollsLeft();
-    j.where += left == 0 ? " (no roll left)" : left == 1 ? " (1 roll left)" : " (2 rolls left)";
-    j.taken = taken->action + " (" + Value(taken->value) + ")";
-    j.best = options.front().action + " (" + Value(options.front().value) + ")";
-    j.loss = std::max(0.0, options.front().value - taken->value);
-    mine.push_back(j);
+    const Option& best = options.front();
+    JudgedDecision d;
+    d.kind = taken->kind == Option::Kind::kUndo || best.kind == Option::Kind::kUndo
+                 ? JudgedDecision::Kind::kTakeBack
+             : taken->kind == Option::Kind::kScore ? JudgedDecision::Kind::kScore
+                                                   : JudgedDecision::Kind::kKeep;
+    d.round = static_cast<int>(s.RoundNumber);
+    d.faces = turn->faces;
+    d.rolls_left = turn->RollsLeft();
+    d.taken = taken->action;
+    d.best = best.action;
+    d.taken_value = taken->value;
+    d.best_value = best.value;
+    d.token = token;
+    mine.push_back(d);
   }
 
-  void Print() const {
-    for (const auto& [name, decisions] : players_) {
-      for (const Judged& j : decisions) {
-        std::printf("%s, %s: %s", name.c_str(), j.where.c_str(), j.taken.c_str());
-        if (j.loss < kTie)
-          std::printf(", the best\n");
-        else
-          std::printf("; best %s, lost %.2f\n", j.best.c_str(), j.loss);
-      }
+  // Forgets every decision made at token `token` or later (the replay left the recording
+  // there); returns the first one forgotten, if any, with its player.
+  std::optional<std::pair<std::string, JudgedDecision>> ForgetFrom(std::size_t token) {
+    std::optional<std::pair<std::string, JudgedDecision>> first;
+    for (PlayerReport& p : players_) {
+      auto& ds = p.decisions;
+      const auto cut = std::find_if(ds.begin(), ds.end(),
+                                    [&](const JudgedDecision& d) { return d.token >= token; });
+      if (cut != ds.end() && (!first || cut->token < first->second.token))
+        first = std::make_pair(p.name, *cut);
+      ds.erase(cut, ds.end());
     }
-    for (const auto& [name, decisions] : players_) {
-      double lost = 0;
-      int best = 0;
-      for (const Judged& j : decisions) {
-        lost += j.loss;
-        best += j.loss < kTie;
-      }
-      const double share =
-          decisions.empty() ? 100.0 : 100.0 * best / static_cast<double>(decisions.size());
-      std::printf("%s: %zu decisions, %d optimal (%.1f%%), expected points lost %.2f\n",
-                  name.c_str(), decisions.size(), best, share, lost);
-    }
+    return first;
   }
+
+  std::size_t Decisions(const std::string& name) const {
+    for (const PlayerReport& p : players_)
+      if (p.name == name) return p.decisions.size();
+    return 0;
+  }
+  std::size_t Decisions() const {
+    std::size_t n = 0;
+    for (const PlayerReport& p : players_) n += p.decisions.size();
+    return n;
+  }
+  const std::vector<PlayerReport>& Players() const { return players_; }
 
  private:
-  std::vector<Judged>& Player(const std::string& name) {
-    for (auto& [n, decisions] : players_)
-      if (n == name) return decisions;
-    players_.emplace_back(name, std::vector<Judged>{});
-    return players_.back().second;
+  PlayerReport& Player(const std::string& name) {
+    for (PlayerReport& p : players_)
+      if (p.name == name) return p;
+    players_.push_back(PlayerReport{name, {}, {}});
+    return players_.back();
   }
   const ValueTable& table_;
-  std::vector<std::pair<std::string, std::vector<Judged>>> players_;  // in order of play
+  std::vector<PlayerReport> players_;  // in order of play
 };
+
+// The first byte of `text` that no recording holds (a control character other than a tab or
+// a line end), or npos.
+std::size_t BinaryByte(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return i;
+  }
+  return std::string::npos;
+}
+
+// A recording cut while it was written ends inside its last token: an '<' that nothing closes
+// and no other token follows.
+bool CutInsideLastToken(const std::string& text, const ScriptError& error) {
+  return error.position < text.size() && text[error.position] == '<' &&
+         text.find_first_of("<>", error.position + 1) == std::string::npos;
+}
+
+// The token at byte `at` of the recording as written there.
+std::string TokenText(const std::string& text, std::size_t at) {
+  if (at >= text.size()) return "";
+  std::size_t end = at + 1;
+  if (text[at] == '<') {
+    const std::size_t close = text.find('>', at);
+    end = close == std::string::npos ? text.size() : close + 1;
+  } else {
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return QuotedExcerpt(text.substr(at, end - at));
+}
 
 }  // namespace
 
 int AnalyseRecording(const AdvisorFlags& flags) {
   const std::optional<std::string> contents = ReadCommandFile(flags, "analyse");
   if (!contents) return kUsageError;
+  auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "pentoro: --analyse: %s: %s\n", flags.file.c_str(), why.c_str());
+    return kUsageError;
+  };
+  if (contents->find_first_not_of(" \t\r\n") == std::string::npos) return refuse("it is empty");
+  if (const std::size_t at = BinaryByte(*contents); at != std::string::npos)
+    return refuse("not a recording (binary data at byte " + std::to_string(at) + ")");
   // A recording is data, often someone else's: its snapshot tokens would write where they
   // name, and the keys it typed into the command interpreter would run as commands here.
   Script script;
   ScriptError error;
+  std::vector<std::string> notes;
   if (!ParseScript(*contents, script, error, Snapshots::kRefused)) {
-    std::fprintf(stderr, "pentoro: --analyse: %s: %s\n", flags.file.c_str(), error.message.c_str());
-    return kUsageError;
+    const ScriptError cut = error;
+    if (!CutInsideLastToken(*contents, cut) ||
+        !ParseScript(contents->substr(0, cut.position), script, error, Snapshots::kRefused))
+      return refuse(error.message);
+    notes.push_back("The recording ends inside a token at byte " + std::to_string(cut.position) +
+                    " ('" + QuotedExcerpt(contents->substr(cut.position)) +
+                    "'): cut short while it was written; analysed up to that token.");
+  }
+  bool dice = false;
+  for (std::size_t i = 0; i < script.size() && !dice; ++i)
+    dice = script[i].kind == ScriptToken::Kind::kDice;
+  if (!dice) return refuse("not a recording of a game (no die is rolled in it)");
+  // The page is written after the replay, which runs in a directory of its own.
+  std::filesystem::path html;
+  if (!flags.html.empty()) {
+    std::error_code ec;
+    html = std::filesystem::absolute(flags.html, ec);
+    if (ec) {
+      std::fprintf(stderr, "pentoro: --analyse: cannot write %s (%s)\n", flags.html.c_str(),
+                   ec.message().c_str());
+      return HeadlessBackend::kOutputFailed;
+    }
   }
   std::string font_error;
   const std::optional<Fonts> fonts = Fonts::Load(Fonts::RomPath(), font_error);
@@ -199,6 +277,8 @@ int AnalyseRecording(const AdvisorFlags& flags) {
   }
   int status = 0;
   ReplayBackend backend(std::move(script), HeadlessOptions{});
+  std::string player_then;  // whose turn it was when the replay ended
+  int round_then = 0;
   {
     MachineConfig machine;
     machine.adapter = flags.cga ? Adapter::kCga : Adapter::kEga;
@@ -208,25 +288,61 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     Platform pc(backend, *fonts, machine);
     Game game(pc);
     if (flags.pc_optimal) game.SetPcMoves(OptimalPcMoves(table));
-    game.SetDecisionObserver(
-        [&analyser](const GameState& s, const TurnMove& move) { analyser.Observe(s, move); });
+    game.SetDecisionObserver([&analyser, &backend](const GameState& s, const TurnMove& move) {
+      analyser.Observe(s, move, backend.LastInput());
+    });
     try {
       game.ProgramEntry();
     } catch (const RunEnd& end) {
       status = end.status;
     }
+    const GameState& s = game.State();
+    const auto current = static_cast<std::size_t>(s.CurrentPlayer);
+    if (current < s.ScoreCard.size()) player_then = Trimmed(s.ScoreCard[current][0]);
+    round_then = static_cast<int>(s.RoundNumber);
   }
   std::filesystem::remove_all(scratch, ec);
   if (StopSignal() != 0) return 128 + StopSignal();
 
-  analyser.Print();
-  if (backend.diverged || backend.FacesLeft()) {
-    std::printf(
-        "The replay diverges from the recording: the game drew other dice than it holds (made "
-        "with other flags or another version?); the analysis stops there.\n");
-    return kDiverged;
+  // Where the replay left the recording: a face drawn with none left, or faces never drawn.
+  std::optional<std::size_t> diverged = backend.diverged_at;
+  if (!diverged)
+    if (const std::size_t left = backend.FacesLeft()) diverged = backend.InputThatDrewTooFew(left);
+  std::string divergence;
+  if (diverged) {
+    std::string who = player_then;
+    int round = round_then;
+    if (const auto first = analyser.ForgetFrom(*diverged)) {
+      who = first->first;
+      round = first->second.round;
+    }
+    const std::size_t at = backend.ByteOf(*diverged);
+    divergence = "The replay diverges from the recording at decision " +
+                 std::to_string(analyser.Decisions(who) + 1) + " of " + who + " (round " +
+                 std::to_string(round) + "), token '" + TokenText(*contents, at) + "' at byte " +
+                 std::to_string(at) +
+                 ": the game drew other dice than it holds (made with other flags or another "
+                 "version?); nothing from there on is judged.";
+  } else if (analyser.Decisions() == 0) {
+    return refuse("no decision of a human player in it (no game played, or the computer's alone)");
   }
-  return status == 0 ? 0 : status;
+
+  for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+  std::printf("%s", DecisionListText(analyser.Players()).c_str());
+  if (!divergence.empty()) std::printf("%s\n", divergence.c_str());
+  std::printf("%s", LessonsText(analyser.Players()).c_str());
+  std::fflush(stdout);
+  if (!html.empty()) {
+    if (!divergence.empty()) notes.push_back(divergence);
+    std::string why;
+    const std::string recording = std::filesystem::path(flags.file).filename().string();
+    if (!WriteOutputFile(html.string(), ReportHtml(analyser.Players(), recording, notes), why)) {
+      std::fprintf(stderr, "pentoro: --analyse: %s\n", why.c_str());
+      if (status == 0 && !diverged) status = HeadlessBackend::kOutputFailed;
+    }
+  }
+  if (diverged) return kDiverged;
+  return status;
 }
 
 }  // namespace pentoro

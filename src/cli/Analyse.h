@@ -6,8 +6,10 @@
 
 namespace pentoro {
 
-// Prints the report on standard output; the exit status (2 for a file that cannot be read or
-// is no script, 5 when the replay diverges from the recording).
+// Prints the report on standard output (and writes flags.html, if named); the exit status: 2
+// for a file that cannot be read, is empty, is no recording or holds no decision of a human
+// player, 4 when the page cannot be written whole, 5 when the replay diverges from the
+// recording.
 int AnalyseRecording(const AdvisorFlags& flags);
 
 }  // namespace pentoro

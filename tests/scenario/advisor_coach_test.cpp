@@ -90,8 +90,9 @@ TEST_F(Coach, AllFiveMarkedAndRolledHasNoWayBack) {
   const Command analysed = Binary(recorded.dir.string(), "--analyse x.rec");
   ASSERT_EQ(analysed.status, 0) << analysed.err;
   std::string line;
+  // The line of the move-by-move list (the report after it names the position again).
   for (const std::string& l : Lines(analysed.out))
-    if (l.find("dice 2 2 2 2 2") != std::string::npos) line = l;
+    if (line.empty() && l.find("dice 2 2 2 2 2") != std::string::npos) line = l;
   ASSERT_NE(line, "") << analysed.out;
   EXPECT_NE(line.find(": mark all five and roll ("), std::string::npos) << line;
   const auto lost = line.find(", lost ");

@@ -347,9 +347,10 @@ TEST_F(Advisor, AnalyseARecording) {
   const std::string dir = recorded.dir.string();
   const Command c = Binary(dir, "--analyse game.rec");
   ASSERT_EQ(c.status, 0) << c.err;
+  // The move-by-move list and the totals, up to the report's first blank line.
   std::vector<std::string> lines;
   std::istringstream out(c.out);
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  for (std::string line; std::getline(out, line) && !line.empty();) lines.push_back(line);
   ASSERT_EQ(lines.size(), 7u) << c.out;
   EXPECT_EQ(lines[0].rfind("Ann, round 1, dice 6 6 6 6 5 (2 rolls left): throw die 5 again (", 0),
             0u)
@@ -403,8 +404,8 @@ TEST_F(Advisor, AnalyseStopsWhereTheReplayDiverges) {
 TEST_F(Advisor, AnalyseRunsNoCommandAndWritesNoFile) {
   const testing_support::ScratchDir scratch("pentoro-analyse-data");
   const std::string dir = scratch.Path().string();
-  std::ofstream(dir + "/shell.rec")
-      << kOnePlayer + "<Alt+Space>touch<Space>" + dir + "/ran<Enter>exit<Enter>";
+  std::ofstream(dir + "/shell.rec") << kOnePlayer + "<dice 1 2 3 4 6>RSSN<Alt+Space>touch<Space>" +
+                                           dir + "/ran<Enter>exit<Enter>";
   const Command shell = Binary(dir, "--analyse shell.rec", "COMSPEC=/bin/sh");
   EXPECT_TRUE(shell.status == 0 || shell.status == 5) << shell.status << shell.err;
   EXPECT_FALSE(std::filesystem::exists(dir + "/ran"));
@@ -452,7 +453,8 @@ TEST_F(Advisor, AnalyseEndedBySignalRemovesItsReplay) {
   const testing_support::ScratchDir scratch("pentoro-analyse-signal");
   const testing_support::ScratchDir tmp("pentoro-analyse-signal-tmp");
   // A day and more of waiting: the replay runs until the virtual time limit, seconds of work.
-  testing_support::WriteFile(scratch.Path() / "slow.rec", kOnePlayer + "<wait 86400><wait 86400>");
+  testing_support::WriteFile(scratch.Path() / "slow.rec",
+                             kOnePlayer + "<dice 1 2 3 4 6>R<wait 86400><wait 86400>");
   testing_support::ProcessSpec spec;
   spec.argv = {PENTORO_BINARY, "--analyse", "slow.rec"};
   spec.dir = scratch.Path();

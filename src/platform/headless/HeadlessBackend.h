@@ -63,6 +63,11 @@ class HeadlessBackend : public Backend {
   // A program that keeps printing still gets the next key this long after the one before.
   static constexpr double kInterpreterKeySeconds = 2;
 
+ protected:
+  // The script, and how many of its tokens have been taken so far.
+  const Script& Tokens() const { return script_; }
+  std::size_t TokensTaken() const { return next_; }
+
  private:
   void Consume();
   bool Blocked() const;
