@@ -49,7 +49,7 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function firstFrame(browser, url) {
+async function firstFrame(browser, url, what = 'page load to first frame', goal = 'goal < 500 ms') {
   const times = [];
   for (let i = 0; i < kLoads; ++i) {
     const context = await browser.newContext();
@@ -60,9 +60,10 @@ async function firstFrame(browser, url) {
         () => performance.getEntriesByName('pentoro-first-frame')[0].startTime));
     await context.close();
   }
-  console.log(`page load to first frame: median ${median(times).toFixed(0)} ms of ${kLoads} ` +
+  console.log(`${what}: median ${median(times).toFixed(0)} ms of ${kLoads} ` +
               `loads (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}; ` +
-              `goal < 500 ms)`);
+              `${goal})`);
+  return median(times);
 }
 
 // CPU seconds of the renderer processes over kIdleSeconds with one page at `url` open.
@@ -94,10 +95,26 @@ async function idleCpu(url, ready) {
   fs.writeFileSync(path.join(emptyDir, 'ticks.html'),
                    '<!DOCTYPE html><title>ticks</title><script>' +
                    '(function tick() { setTimeout(tick, 55); })();</script>');
+  // The floor for a first frame: a page that draws one canvas of the board's size and marks it
+  // as the game's page marks its first frame.
+  fs.writeFileSync(path.join(emptyDir, 'canvas.html'),
+                   '<!DOCTYPE html><title>canvas</title><canvas id="c" width="640" height="350">' +
+                   '</canvas><script>const x = document.getElementById("c").getContext("2d");' +
+                   'x.fillStyle = "#0000aa"; x.fillRect(0, 0, 640, 350);' +
+                   'performance.mark("pentoro-first-frame");</script>');
   const empty = await h.serve(emptyDir);
   try {
     const browser = await h.launch();
-    await firstFrame(browser, server.url);
+    // Side by side, in turn, so that the machine's load falls on both alike.
+    const game = [], canvas = [];
+    for (let round = 0; round < 2; ++round) {
+      game.push(await firstFrame(browser, server.url));
+      canvas.push(await firstFrame(browser, empty.url + 'canvas.html', 'a page drawing one canvas',
+                                   'the floor'));
+    }
+    const ratio = median(game) / median(canvas);
+    console.log(`first frame against the one-canvas page: ${ratio.toFixed(1)} times ` +
+                '(goal: within 2.5 times)');
     await browser.close();
     const emptyCpu = await idleCpu(empty.url);
     const ticksCpu = await idleCpu(empty.url + 'ticks.html');

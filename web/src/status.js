@@ -28,8 +28,11 @@ window.pentoroStatus = (() => {
     }
   }
 
-  // The module, read with its progress shown and compiled as it arrives.
-  async function instantiate(imports) {
+  // The module, read with its progress shown and compiled as it arrives. This starts as soon
+  // as this first script runs, so that the download and the compile go on while the browser
+  // reads and runs the module's script (the page's head asks for the file even earlier); the
+  // instance is made once that script asks for it with its imports.
+  async function compile() {
     const response = await fetch('pentoro.wasm');
     if (!response.ok) throw new Error(`pentoro.wasm: ${response.status} ${response.statusText}`);
     const total = Number(response.headers.get('Content-Length')) || 0;
@@ -42,8 +45,17 @@ window.pentoroStatus = (() => {
         controller.enqueue(chunk);
       },
     })), {headers: {'Content-Type': 'application/wasm'}});
-    if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(counted, imports);
-    return WebAssembly.instantiate(await counted.arrayBuffer(), imports);
+    if (WebAssembly.compileStreaming) return WebAssembly.compileStreaming(counted);
+    return WebAssembly.compile(await counted.arrayBuffer());
+  }
+  const fromFile = window.location.protocol === 'file:';
+  // Settled at once, so that a failure waits for the module's script to report it.
+  const compiled = fromFile ? null : compile().then((module) => ({module}), (error) => ({error}));
+
+  async function instantiate(imports) {
+    const {module, error} = await compiled;
+    if (error) throw error;
+    return {module, instance: await WebAssembly.instantiate(module, imports)};
   }
 
   function registerWorker() {
@@ -57,7 +69,7 @@ window.pentoroStatus = (() => {
   });
 
   return {
-    fromFile: window.location.protocol === 'file:',
+    fromFile,
     fileAdvice: 'This page needs a web server: a browser does not run it from a file:// ' +
                 'address. Serve its folder and open the address the server gives, e.g.\n' +
                 '    python3 -m http.server -d web/dist\n' +

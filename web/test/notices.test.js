@@ -174,7 +174,8 @@ test('a slow link shows the loading progress until the first frame',
            /\d+ KB of \d+ KB/.test(text) && text;
   }, null, {polling: 20, timeout: 60000});
   assert.match(await seen.jsonValue(), /^Loading the game: \d+ KB of \d+ KB$/);
-  assert.equal(await page.evaluate(() => window.pentoro.framesShown()), 0);
+  // The module loads from the first script on, so the page's own script may not have run yet.
+  assert.equal(await page.evaluate(() => (window.pentoro ? window.pentoro.framesShown() : 0)), 0);
   await h.waitForText(page, 'Number of players ?', 60000);
   assert.equal(await page.isVisible('#loading'), false);
   await context.close();
