@@ -210,29 +210,26 @@ void Framebuffer::Paint(float x, float y, int paint, int border) {
   std::uint8_t* page = Page(draw_page_);
   if (page[sy * kWidth + sx] == stop) return;
   // Pixels already in the paint colour are still crossed, so a record of visited pixels
-  // rather than the colour itself ends the walk. The record is kept from fill to fill: a new
-  // generation number empties it.
-  if (fill_seen_.size() < At(kWidth * height)) {
-    fill_seen_.assign(At(kWidth * height), 0);
-    fill_generation_ = 0;
-  }
-  if (++fill_generation_ == 0) {
-    std::fill(fill_seen_.begin(), fill_seen_.end(), std::uint16_t{0});
-    fill_generation_ = 1;
-  }
-  const std::uint16_t generation = fill_generation_;
-  std::uint16_t* seen = fill_seen_.data();
+  // rather than the colour itself ends the walk.
+  constexpr int kWordsPerRow = kWidth / 64;
+  if (fill_seen_.size() < At(kWordsPerRow * 350)) fill_seen_.assign(At(kWordsPerRow * 350), 0);
+  std::uint64_t* seen = fill_seen_.data();
+  auto reached = [seen](int n) { return (seen[At(n >> 6)] >> (n & 63)) & 1; };
+  auto reach = [seen](int n) { seen[At(n >> 6)] |= std::uint64_t{1} << (n & 63); };
+  int top = sy, bottom = sy;
   std::vector<int>& todo = fill_todo_;
   todo.assign(1, sy * kWidth + sx);
-  seen[At(todo.back())] = generation;
+  reach(todo.back());
   while (!todo.empty()) {
     const int at = todo.back();
     todo.pop_back();
     page[at] = fill;
     const int px = at % kWidth, py = at / kWidth;
+    top = std::min(top, py);
+    bottom = std::max(bottom, py);
     auto visit = [&](int n) {
-      if (seen[At(n)] != generation && page[n] != stop) {
-        seen[At(n)] = generation;
+      if (!reached(n) && page[n] != stop) {
+        reach(n);
         todo.push_back(n);
       }
     };
@@ -241,6 +238,9 @@ void Framebuffer::Paint(float x, float y, int paint, int border) {
     if (py > 0) visit(at - kWidth);
     if (py < height - 1) visit(at + kWidth);
   }
+  // Only the rows this fill reached hold marks (a pixel is marked only when it is pushed,
+  // which puts it in one of them).
+  std::fill(seen + top * kWordsPerRow, seen + (bottom + 1) * kWordsPerRow, std::uint64_t{0});
   Touch(draw_page_);
 }
 

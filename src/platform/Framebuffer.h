@@ -150,10 +150,9 @@ class Framebuffer {
   bool cursor_blink_shown_ = true;
   std::vector<std::uint8_t> pages_[2];  // graphics pages, 640 x Height()
   std::vector<TextCell> text_;          // mode 0 cells
-  // The flood fill's record of the pixels it has reached: a pixel is reached in this fill when
-  // it holds the fill's generation, so the record is cleared only when the count wraps.
-  std::vector<std::uint16_t> fill_seen_;
-  std::uint16_t fill_generation_ = 0;
+  // The flood fill's record of the pixels it has reached, a bit each (ten words a row), kept
+  // from fill to fill and emptied after each over the rows that fill reached.
+  std::vector<std::uint64_t> fill_seen_;
   std::vector<int> fill_todo_;
   std::uint64_t shown_version_ = 0;
   std::uint64_t draw_version_ = 0;
