@@ -66,6 +66,12 @@ int AdviseCommand(const AdvisorFlags& f) {
   }
   const std::string player = Trimmed(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][0]);
   const ValueTable table = LoadOrSolve(Rules::kGame);
+  if (f.hint) {
+    // The hint line of a front end (F12) for this position, word for word.
+    const std::string hint = HintText(table, s);
+    if (!hint.empty()) std::printf("%s\n", hint.c_str());
+    return 0;
+  }
   const std::vector<Option> options = Advise(table, *turn);
   if (f.json) {
     nlohmann::ordered_json out;
@@ -139,6 +145,9 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
     } else if (flag == "--json") {
       args.NoValue();
       f.json = true;
+    } else if (flag == "--hint") {
+      args.NoValue();
+      f.hint = true;
     } else if (flag == "--pc-strategy") {
       const std::string v = args.Value();
       if (v != "optimal" && v != "game")
@@ -168,6 +177,8 @@ AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
                " needs --optimum");
   if (f.standard_rules && f.no_undo) UsageError("flag --no-undo: the standard rules have no undo");
   if (f.json && f.command != C::kAdvise) UsageError("flag --json needs --advise");
+  if (f.hint && f.command != C::kAdvise) UsageError("flag --hint needs --advise");
+  if (f.hint && f.json) UsageError("flag --hint: the hint is a line of text, not --json");
   if (f.command != C::kNone && f.command != C::kAnalyse && pc_strategy_given)
     UsageError("flag --pc-strategy is for playing, not for the advisor's commands");
   if (f.command != C::kNone && rest > 1)
@@ -180,8 +191,9 @@ const char* AdvisorUsage() {
   return "advisor (optimal play under the game's rules):\n"
          "  --optimum [--standard-rules | --no-undo]\n"
          "                        the expected final score of optimal play from an empty card\n"
-         "  --advise STATE.json [--json]\n"
+         "  --advise STATE.json [--json | --hint]\n"
          "                        the best options at the decision of a --dump-state file\n"
+         "                        (--hint: the line F12 shows there)\n"
          "  --analyse FILE [--adapter cga] [--no-mouse] [--pc-strategy optimal]\n"
          "                        replays a --record file (made on that machine) and judges\n"
          "                        every decision of the human players\n"

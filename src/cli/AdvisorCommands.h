@@ -18,6 +18,7 @@ struct AdvisorFlags {
   enum class Command { kNone, kOptimum, kAdvise, kAnalyse } command = Command::kNone;
   std::string file;  // --advise STATE.json, --analyse FILE
   bool standard_rules = false, no_undo = false, json = false;
+  bool hint = false;        // --hint: --advise prints the line F12 shows
   bool pc_optimal = false;  // --pc-strategy optimal
   // The machine a recording was made on (--analyse): --adapter cga, --no-mouse.
   bool cga = false, no_mouse = false;

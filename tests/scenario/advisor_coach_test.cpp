@@ -170,9 +170,11 @@ TEST_F(Coach, HintsInTheBoardsWords) {
       {"<dice 6 6 6 6 5>R", "throw die 5 again: "},
   };
   for (const Case& c : cases) {
-    run_ = RunPentoro(kOnePlayer + c.keys);
-    ASSERT_EQ(run_.status, 0) << run_.stderr_text;
+    const Command hint_line = Advise(kOnePlayer + c.keys, "--hint");
     EXPECT_EQ(Hint(run_.state).rfind(c.starts, 0), 0u) << c.keys << ": " << Hint(run_.state);
+    // --advise --hint prints that line word for word.
+    EXPECT_EQ(hint_line.status, 0) << hint_line.err;
+    EXPECT_EQ(hint_line.out, Hint(run_.state) + "\n") << c.keys;
   }
 }
 

@@ -1,5 +1,5 @@
 // The advisor's hints in the page (F12): nothing of the advisor comes with the page; the first
-// F12 loads it and solves its table, and shows on the hint line what the program's --advise
+// F12 loads it and solves its table, and shows on the hint line what the program's --advise --hint
 // says for the same state; a later visit takes the table from the browser's storage (and
 // solves again when what is stored is no table); F12 again hides the line.
 'use strict';
@@ -55,24 +55,24 @@ async function waitForAdvice(page, timeoutMs) {
   return hintLine(page);
 }
 
-// The first option --advise prints for `dump`, as "action: value".
+// The hint line the program shows for `dump` (--advise --hint).
 function nativeAdvice(dump) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pentoro-hints-'));
   try {
     const file = path.join(dir, 'state.json');
     fs.writeFileSync(file, dump);
-    const run = spawnSync(kNative, ['--advise', file], {
+    const run = spawnSync(kNative, ['--advise', file, '--hint'], {
       encoding: 'utf8', timeout: 120000, env: {...process.env, XDG_CACHE_HOME: dir},
     });
     assert.equal(run.status, 0, run.stderr);
-    return run.stdout.split('\n')[1].trim();
+    return run.stdout.trim();
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});
   }
 }
 
-// The hint shown is what --advise says first for the state dump the page last asked about
-// (the page's dice come from its clock, so each visit has dice of its own).
+// The hint shown is the program's hint for the state dump the page last asked about (the
+// page's dice come from its clock, so each visit has dice of its own).
 async function sameAsProgram(t, page, hint) {
   if (!fs.existsSync(kNative)) {
     t.diagnostic(`no native program at ${kNative}: the hint was not compared with --advise`);
