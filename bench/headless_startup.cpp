@@ -1,6 +1,7 @@
 // Start-up time of the program: `pentoro --version`, and a headless run that starts, draws the
-// board, reaches the player-count prompt and ends there (--idle 0, screenshot written). The
-// median wall time and the mean CPU time of many runs each. Other builds of the program given
+// board, reaches the player-count prompt and ends there (--idle 0), with nothing written and
+// with a screenshot written. The median wall time and the mean CPU time of many runs each, and
+// the number of shared objects the program loads (ldd). Other builds of the program given
 // as arguments (e.g. one from before a change) run interleaved with this build's, so that the
 // machine's load falls on all alike, and each figure is given as a ratio to this build's:
 //   headless_startup [OTHER_PENTORO...]
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kRuns = 40;
+constexpr int kRuns = 60;
 
 struct Timing {
   std::vector<double> wall;
@@ -55,16 +56,32 @@ bool Time(const std::string& binary, const std::vector<std::string>& args,
   return result.status == 0;
 }
 
+// The shared objects `ldd` lists for `binary` (the dynamic loader and the vDSO included).
+int SharedObjects(const std::string& binary, const std::filesystem::path& dir) {
+  testing_support::ProcessSpec spec;
+  spec.argv = {"/usr/bin/ldd", binary};
+  spec.dir = dir;
+  spec.stdout_path = "ldd.txt";
+  spec.stderr_path = "ldd-errors.txt";
+  if (testing_support::RunProcess(spec).status != 0) return -1;
+  const std::string listing = testing_support::ReadFile(dir / "ldd.txt");
+  int lines = 0;
+  for (char c : listing) lines += c == '\n';
+  return lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> binaries = {PENTORO_BINARY};
   for (int i = 1; i < argc; ++i) binaries.emplace_back(argv[i]);
   const std::vector<std::string> version = {"--version"};
-  const std::vector<std::string> headless = {"--headless", "--seed",       "1",        "--idle",
-                                             "0",          "--screenshot", "start.png"};
+  const std::vector<std::string> prompt = {"--headless", "--seed", "1", "--idle", "0"};
+  std::vector<std::string> headless = prompt;
+  headless.insert(headless.end(), {"--screenshot", "start.png"});
   testing_support::ScratchDir dir("pentoro-bench");
-  std::vector<Timing> version_times(binaries.size()), headless_times(binaries.size());
+  std::vector<Timing> version_times(binaries.size()), prompt_times(binaries.size()),
+      headless_times(binaries.size());
   for (std::size_t b = 0; b < binaries.size(); ++b) {  // also warms the caches
     Timing warm;
     if (!Time(binaries[b], version, dir.Path(), warm) ||
@@ -76,6 +93,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < kRuns; ++run) {
     for (std::size_t b = 0; b < binaries.size(); ++b) {
       Time(binaries[b], version, dir.Path(), version_times[b]);
+      Time(binaries[b], prompt, dir.Path(), prompt_times[b]);
       Time(binaries[b], headless, dir.Path(), headless_times[b]);
     }
   }
@@ -92,7 +110,11 @@ int main(int argc, char** argv) {
       }
     }
   };
+  for (const std::string& binary : binaries)
+    std::printf("start-up: %s loads %d shared objects\n", binary.c_str(),
+                SharedObjects(binary, dir.Path()));
   report("start-up: pentoro --version", version_times);
+  report("start-up: headless run to the first prompt", prompt_times);
   report("start-up: headless run to the first prompt, screenshot written", headless_times);
   return 0;
 }

@@ -52,7 +52,8 @@ TEST(TerminalModuleTest, ProgramLinksNoTerminalLibraryAndItsModuleDoes) {
   ASSERT_NE(program.find("libpng16"), std::string::npos) << program;
   const fs::path module = fs::path(PENTORO_BINARY).parent_path() / kModule;
   const std::string terminal = Ldd(module.string(), scratch.Path());
-  for (const char* library : {"libchafa", "libglib-2.0", "libpcre2", "libtermkey", "libunibilium"}) {
+  for (const char* library :
+       {"libchafa", "libglib-2.0", "libpcre2", "libtermkey", "libunibilium"}) {
     EXPECT_EQ(program.find(library), std::string::npos) << library << " in\n" << program;
     if (std::string(library) != "libpcre2") {  // glib's, not the module's own
       EXPECT_NE(terminal.find(library), std::string::npos) << library << " not in\n" << terminal;
@@ -100,8 +101,7 @@ TEST(TerminalModuleTest, MissingOrBrokenModuleEndsTerminalRunsOnly) {
     const std::string where = c.where;
     const std::string content = c.content;
     if (!where.empty()) {
-      const fs::path module =
-          (where == "beside" ? root / "games" : installed) / kModule;
+      const fs::path module = (where == "beside" ? root / "games" : installed) / kModule;
       if (content == "module")
         fs::copy_file(real_module, module);
       else if (content == "libc")

@@ -37,8 +37,8 @@ bool ProgramDirectory(std::filesystem::path& dir, std::string& reason) {
              (n < 0 ? std::strerror(errno) : "path too long");
     return false;
   }
-  dir = std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(n)))
-            .parent_path();
+  dir =
+      std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(n))).parent_path();
   return true;
 }
 
