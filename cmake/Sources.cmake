@@ -52,6 +52,13 @@ set(PENTORO_TERMINAL_SOURCES
   platform/terminal/TerminalInputGuard.cpp platform/terminal/TerminalSession.cpp
   platform/terminal/TerminalInput.cpp)
 
+# What the program itself has of the terminal front end: the names of the picture modes (for
+# --terminal=MODE) and the loader of the terminal module, which is the terminal front end and
+# its module's entry point.
+set(PENTORO_TERMINAL_LOADER_SOURCES platform/terminal/PictureMode.cpp
+  platform/terminal/TerminalLoader.cpp)
+set(PENTORO_TERMINAL_MODULE_SOURCES platform/terminal/TerminalModuleEntry.cpp)
+
 # The web page's back end and its stand-ins.
 set(PENTORO_WEB_SOURCES
   platform/web/BuiltInFonts.cpp platform/web/Page.cpp platform/web/WebAdvisorCommands.cpp

@@ -85,6 +85,7 @@ check("dpkg -x: status ${x_rc} ${x_err}" x_rc EQUAL 0)
 set(expected_files
     usr/games/pentoro
     usr/games/pentoro-launch
+    usr/lib/games/pentoro/pentoro-terminal.so
     usr/share/doc/pentoro/changelog.gz
     usr/share/doc/pentoro/copyright
     usr/share/man/man6/pentoro.6.gz
@@ -115,8 +116,10 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
-run(elf file -b "${tree}/usr/games/pentoro")
-check("usr/games/pentoro is ${elf_out}" elf_out MATCHES "^ELF .*, stripped")
+foreach(binary usr/games/pentoro usr/lib/games/pentoro/pentoro-terminal.so)
+  run(elf file -b "${tree}/${binary}")
+  check("${binary} is ${elf_out}" elf_out MATCHES "^ELF .*, stripped")
+endforeach()
 run(changelog gzip -t "${tree}/usr/share/doc/pentoro/changelog.gz")
 check("the changelog is not gzip-compressed: ${changelog_err}" changelog_rc EQUAL 0)
 run(gz gzip -t "${tree}/usr/share/man/man6/pentoro.6.gz")
@@ -199,3 +202,9 @@ check("the packaged game wrote no pentoro.cnf in ~/.local/share/pentoro"
 run(version "${tree}/usr/games/pentoro" --version)
 check("the packaged pentoro --version printed '${version_out}'"
       version_out STREQUAL "pentoro ${VERSION}\n")
+# It finds the packaged terminal module: without a terminal, --terminal says so (the module's
+# own message), not that the module is missing.
+run(terminal "${tree}/usr/games/pentoro" --terminal)
+check("the packaged pentoro --terminal without a terminal: status ${terminal_rc} ${terminal_err}"
+      terminal_rc EQUAL 2 AND terminal_err STREQUAL
+      "pentoro: --terminal needs a terminal on standard input and output\n")

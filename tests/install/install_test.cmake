@@ -40,6 +40,7 @@ endfunction()
 set(expected_files
     games/pentoro
     games/pentoro-launch
+    lib/games/pentoro/pentoro-terminal.so
     share/doc/pentoro/changelog
     share/doc/pentoro/copyright
     share/man/man6/pentoro.6
@@ -74,6 +75,13 @@ endforeach()
 run(version "${prefix}/games/pentoro" --version)
 check("pentoro --version: status ${version_rc} ${version_err}" version_rc EQUAL 0)
 check("pentoro --version printed '${version_out}'" version_out STREQUAL "pentoro ${VERSION}\n")
+
+# The installed program finds its terminal module in lib/games/pentoro: with no terminal to play
+# in, --terminal reports that (a message of the module's), not a module that is missing.
+run(terminal "${prefix}/games/pentoro" --terminal)
+check("the installed pentoro --terminal without a terminal: status ${terminal_rc} ${terminal_err}"
+      terminal_rc EQUAL 2 AND terminal_err STREQUAL
+      "pentoro: --terminal needs a terminal on standard input and output\n")
 
 # The manual page renders without a warning and names every flag of --help.
 set(page "${prefix}/share/man/man6/pentoro.6")

@@ -14,9 +14,10 @@ struct TerminalOptions {
   std::optional<PictureMode> mode;  // forced by --terminal=MODE; else detected
 };
 
-// nullptr and a one-line `reason` when standard input or output is not a terminal. The
-// terminal is taken over at the game's first platform call, and given back as it was when the
-// back end is destroyed.
+// Loads the terminal module (TerminalModule.h) on the first call and opens its back end:
+// nullptr and a one-line `reason` when the module is missing or cannot be loaded, or when
+// standard input or output is not a terminal. The terminal is taken over at the game's first
+// platform call, and given back as it was when the back end is destroyed.
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std::string& reason);
 
 // After the back end is gone: a signal that ended the game (SIGTERM, SIGHUP, SIGINT) is

@@ -44,7 +44,8 @@ bool Set(const char* name) {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std::string& reason) {
+std::unique_ptr<Backend> CreateTerminalBackend(const TerminalOptions& options,
+                                               std::string& reason) {
   if (!TerminalSession::Usable(reason)) return nullptr;
   const char* term = std::getenv("TERM");
   if (!TerminalAddressesCursor(term)) {
@@ -54,8 +55,6 @@ std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std
   }
   return std::make_unique<TerminalBackend>(options);
 }
-
-void RaiseTerminalEndingSignal() { TerminalSession::RaiseEndingSignal(); }
 
 TerminalBackend::TerminalBackend(const TerminalOptions& options)
     : options_(options),

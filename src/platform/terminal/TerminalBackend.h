@@ -28,6 +28,11 @@ namespace pentoro {
 
 class SpeakerDevice;
 
+// The back end on the terminal of standard input and output (the module's side of
+// OpenTerminalBackend, which loads the module first): nullptr and a one-line `reason` when
+// there is none or it cannot show the game.
+std::unique_ptr<Backend> CreateTerminalBackend(const TerminalOptions& options, std::string& reason);
+
 class TerminalBackend final : public Backend {
  public:
   static constexpr const char* kTitle = "PC-Pentoro";

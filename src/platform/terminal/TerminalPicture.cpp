@@ -29,31 +29,6 @@ void MoveTo(std::string& out, int column, int row) {
 
 }  // namespace
 
-bool ParsePictureMode(std::string_view name, PictureMode& mode) {
-  if (name == "symbols") return mode = PictureMode::kSymbols, true;
-  if (name == "sixel") return mode = PictureMode::kSixel, true;
-  if (name == "kitty") return mode = PictureMode::kKitty, true;
-  if (name == "iterm") return mode = PictureMode::kIterm, true;
-  if (name == "sextants") return mode = PictureMode::kSextants, true;
-  return false;
-}
-
-const char* PictureModeName(PictureMode mode) {
-  switch (mode) {
-    case PictureMode::kSymbols:
-      return "symbols";
-    case PictureMode::kSixel:
-      return "sixel";
-    case PictureMode::kKitty:
-      return "kitty";
-    case PictureMode::kIterm:
-      return "iterm";
-    case PictureMode::kSextants:
-      return "sextants";
-  }
-  return "symbols";
-}
-
 TerminalPicture::TerminalPicture(PictureMode mode, ColourDepth colours, bool utf8, bool quadrants)
     : mode_(mode),
       colours_(mode == PictureMode::kSymbols    ? colours
