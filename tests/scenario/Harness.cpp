@@ -1,6 +1,7 @@
 #include "Harness.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -93,6 +94,24 @@ void ExpectMatchesGolden(const fs::path& png, const std::string& golden) {
 void ExpectProbes(const Picture& picture, std::initializer_list<Probe> probes) {
   for (const Probe& p : probes)
     EXPECT_EQ(picture.At(p.x, p.y), p.rgb) << p.what << " at (" << p.x << ", " << p.y << ")";
+}
+
+Command RunBinary(const std::string& dir, const std::string& args, const std::string& env) {
+  const std::string command = "cd '" + dir + "' && " + env + " '" PENTORO_BINARY "' " + args +
+                              " > cmd-out.txt 2> cmd-err.txt";
+  const int raw = std::system(command.c_str());
+  Command c;
+  c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  c.out = ReadFile(dir + "/cmd-out.txt");
+  c.err = ReadFile(dir + "/cmd-err.txt");
+  return c;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace scenario

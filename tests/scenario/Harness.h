@@ -45,6 +45,17 @@ struct Options {
 Result RunPentoro(const Options& options);
 Result RunPentoro(const std::string& keys, std::vector<std::string> args = {});
 
+// The binary run through the shell with `args` (quoted for it), in directory `dir`, with the
+// variables `env` ("NAME=value ...") set: its status and what it wrote on its two outputs.
+struct Command {
+  int status = -1;
+  std::string out, err;
+};
+Command RunBinary(const std::string& dir, const std::string& args, const std::string& env = "");
+
+// `text` split at its newlines.
+std::vector<std::string> Lines(const std::string& text);
+
 // Reads a PNG written by the program: width, height and 0xRRGGBB pixels.
 using testing_support::Picture;
 using testing_support::ReadPng;

@@ -20,35 +20,15 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 
+using scenario::Command;
+using scenario::Lines;
 using scenario::Result;
+using scenario::RunBinary;
 using scenario::RunPentoro;
 
 namespace {
 
 const std::string kOnePlayer = "1Ann<Enter>n";
-
-struct Command {
-  int status = -1;
-  std::string out, err;
-};
-
-Command Binary(const std::string& dir, const std::string& args) {
-  const std::string command =
-      "cd '" + dir + "' && '" PENTORO_BINARY "' " + args + " > cmd-out.txt 2> cmd-err.txt";
-  const int raw = std::system(command.c_str());
-  Command c;
-  c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  c.out = scenario::ReadFile(dir + "/cmd-out.txt");
-  c.err = scenario::ReadFile(dir + "/cmd-err.txt");
-  return c;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 class Coach : public ::testing::Test {
  protected:
@@ -63,7 +43,7 @@ class Coach : public ::testing::Test {
   Command Advise(const std::string& keys, const std::string& flags = "") {
     run_ = RunPentoro(keys);
     EXPECT_EQ(run_.status, 0) << run_.stderr_text;
-    return Binary(run_.dir.string(), "--advise out.json " + flags);
+    return RunBinary(run_.dir.string(), "--advise out.json " + flags);
   }
   // The hint the window would show for the state dump `state`.
   static std::string Hint(const nlohmann::json& state) {
@@ -87,7 +67,7 @@ TEST_F(Coach, AllFiveMarkedAndRolledHasNoWayBack) {
   const Result recorded = RunPentoro(
       to_five_alike + "<dice 1>1<dice 3>2<dice 4>3<dice 6>4<dice 6>5RS1N", {"--record", "x.rec"});
   ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
-  const Command analysed = Binary(recorded.dir.string(), "--analyse x.rec");
+  const Command analysed = RunBinary(recorded.dir.string(), "--analyse x.rec");
   ASSERT_EQ(analysed.status, 0) << analysed.err;
   std::string line;
   // The line of the move-by-move list (the report after it names the position again).
@@ -128,7 +108,7 @@ TEST_F(Coach, EqualOptionsPreferScoring) {
   EXPECT_EQ(j["options"][1]["throw"], nlohmann::json({1, 2, 3, 4, 5}));
   EXPECT_NEAR(j["options"][0]["value"].get<double>(), j["options"][1]["value"].get<double>(),
               0.0001);
-  const Command plain = Binary(run_.dir.string(), "--advise out.json");
+  const Command plain = RunBinary(run_.dir.string(), "--advise out.json");
   EXPECT_EQ(Lines(plain.out).at(1).rfind("  score Pentoro (50): ", 0), 0u) << plain.out;
   EXPECT_EQ(Hint(run_.state).rfind("score Pentoro (50): ", 0), 0u) << Hint(run_.state);
 }
@@ -221,7 +201,7 @@ TEST_F(Coach, DumpsTheGameNeverWritesAreRefused) {
     nlohmann::json dump = run_.state;
     (c.index < 0 ? dump[c.member] : dump[c.member][static_cast<std::size_t>(c.index)]) = c.value;
     std::ofstream(dir + "/odd.json") << dump.dump();
-    const Command r = Binary(dir, "--advise odd.json");
+    const Command r = RunBinary(dir, "--advise odd.json");
     EXPECT_EQ(r.status, 2) << c.member << ": " << r.out;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;

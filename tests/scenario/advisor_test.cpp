@@ -16,30 +16,15 @@
 #include "advisor/TableCache.h"
 #include "support/ScratchDir.h"
 
+using scenario::Command;
+using scenario::Lines;
 using scenario::Result;
+using scenario::RunBinary;
 using scenario::RunPentoro;
 
 namespace {
 
 const std::string kOnePlayer = "1Ann<Enter>n";
-
-struct Command {
-  int status = -1;
-  std::string out, err;
-};
-
-// The binary with `args` (quoted for the shell), in directory `dir`, with the variables
-// `env` ("NAME=value ...") set.
-Command Binary(const std::string& dir, const std::string& args, const std::string& env = "") {
-  const std::string command = "cd '" + dir + "' && " + env + " '" PENTORO_BINARY "' " + args +
-                              " > cmd-out.txt 2> cmd-err.txt";
-  const int raw = std::system(command.c_str());
-  Command c;
-  c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  c.out = scenario::ReadFile(dir + "/cmd-out.txt");
-  c.err = scenario::ReadFile(dir + "/cmd-err.txt");
-  return c;
-}
 
 class Advisor : public ::testing::Test {
  protected:
@@ -50,7 +35,7 @@ class Advisor : public ::testing::Test {
   Command Advise(const std::string& keys, const std::string& flags = "--json") {
     run_ = RunPentoro(keys);
     EXPECT_EQ(run_.status, 0) << run_.stderr_text;
-    return Binary(run_.dir.string(), "--advise out.json " + flags);
+    return RunBinary(run_.dir.string(), "--advise out.json " + flags);
   }
   static nlohmann::json Json(const Command& c) {
     EXPECT_EQ(c.status, 0) << c.err;
@@ -65,15 +50,15 @@ class Advisor : public ::testing::Test {
 };
 
 TEST_F(Advisor, OptimumUnderEachRules) {
-  const Command game = Binary("/tmp", "--optimum");
+  const Command game = RunBinary("/tmp", "--optimum");
   EXPECT_EQ(game.status, 0) << game.err;
-  const Command no_undo = Binary("/tmp", "--optimum --no-undo");
-  const Command standard = Binary("/tmp", "--optimum --standard-rules");
+  const Command no_undo = RunBinary("/tmp", "--optimum --no-undo");
+  const Command standard = RunBinary("/tmp", "--optimum --standard-rules");
   EXPECT_EQ(standard.out, "254.5877\n");
   EXPECT_GT(std::stod(game.out), std::stod(no_undo.out));
-  EXPECT_EQ(Binary("/tmp", "--optimum --json").status, 2);
-  EXPECT_EQ(Binary("/tmp", "--no-undo").status, 2);
-  EXPECT_EQ(Binary("/tmp", "--optimum --headless").status, 2);
+  EXPECT_EQ(RunBinary("/tmp", "--optimum --json").status, 2);
+  EXPECT_EQ(RunBinary("/tmp", "--no-undo").status, 2);
+  EXPECT_EQ(RunBinary("/tmp", "--optimum --headless").status, 2);
 }
 
 TEST_F(Advisor, FirstRollOfTheGame) {
@@ -83,7 +68,7 @@ TEST_F(Advisor, FirstRollOfTheGame) {
   ASSERT_EQ(j["options"].size(), 1u);
   EXPECT_EQ(j["options"][0]["kind"], "roll");
   EXPECT_EQ(j["options"][0]["throw"], nlohmann::json({1, 2, 3, 4, 5}));
-  const Command optimum = Binary(run_.dir.string(), "--optimum");
+  const Command optimum = RunBinary(run_.dir.string(), "--optimum");
   EXPECT_NEAR(j["options"][0]["value"].get<double>(), std::stod(optimum.out), 0.0001);
 }
 
@@ -111,7 +96,7 @@ TEST_F(Advisor, EveryOptionAfterARollBestFirst) {
   EXPECT_TRUE(sixes);
 
   // The plain form: the position, then the best few options in words.
-  const Command plain = Binary(run_.dir.string(), "--advise out.json");
+  const Command plain = RunBinary(run_.dir.string(), "--advise out.json");
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
             "Ann: dice 6 6 6 6 5, 2 rolls left, 0 points on the card; best options (expected "
@@ -157,7 +142,7 @@ TEST_F(Advisor, JokerRefusalRemovesOptions) {
   for (const auto& o : j["options"])
     if (o["kind"] == "score") boxes.insert(o["box"].get<std::string>());
   EXPECT_EQ(boxes, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "C"}));
-  const Command plain = Binary(run_.dir.string(), "--advise out.json");
+  const Command plain = RunBinary(run_.dir.string(), "--advise out.json");
   EXPECT_NE(plain.out.find("150 points on the card"), std::string::npos) << plain.out;
 }
 
@@ -187,12 +172,12 @@ TEST_F(Advisor, BadDumpsAreOneLineErrors) {
   std::filesystem::copy_file(setup.File("out.json"), dir + "/setup.json");
   for (const char* file :
        {"bad-box.json", "bad-die.json", "not-json.json", "empty.json", "setup.json", "missing"}) {
-    const Command c = Binary(dir, std::string("--advise ") + file);
+    const Command c = RunBinary(dir, std::string("--advise ") + file);
     EXPECT_EQ(c.status, 2) << file;
     EXPECT_EQ(c.out, "") << file;
     EXPECT_EQ(std::count(c.err.begin(), c.err.end(), '\n'), 1) << file << ": " << c.err;
   }
-  EXPECT_NE(Binary(dir, "--advise bad-box.json").err.find("Full house"), std::string::npos);
+  EXPECT_NE(RunBinary(dir, "--advise bad-box.json").err.find("Full house"), std::string::npos);
 }
 
 // A number a state dump's member cannot hold is refused before it is converted (a die of 65537
@@ -219,7 +204,7 @@ TEST_F(Advisor, NumbersOutOfRangeAreRefused) {
     nlohmann::json dump = run_.state;
     (c.index < 0 ? dump[c.member] : dump[c.member][static_cast<std::size_t>(c.index)]) = c.value;
     std::ofstream(dir + "/odd.json") << dump.dump();
-    const Command r = Binary(dir, "--advise odd.json");
+    const Command r = RunBinary(dir, "--advise odd.json");
     EXPECT_EQ(r.status, 2) << c.member << " " << c.value << ": " << r.out;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -238,7 +223,7 @@ TEST_F(Advisor, CommandsReadOnlyRegularFilesOfAtMost16MiB) {
   };
   for (const char* command : {"--advise", "--analyse"}) {
     for (const auto& [file, says] : files) {
-      const Command c = Binary(scratch.Path().string(), std::string(command) + " " + file);
+      const Command c = RunBinary(scratch.Path().string(), std::string(command) + " " + file);
       EXPECT_EQ(c.status, 2) << command << " " << file;
       EXPECT_EQ(c.out, "") << command << " " << file;
       EXPECT_EQ(c.err, std::string("pentoro: ") + command + ": " + says + "\n");
@@ -315,7 +300,7 @@ TEST_F(Advisor, GameStrategyIsTheDefault) {
   EXPECT_EQ(flagged.state, plain.state);
   EXPECT_EQ(flagged.trace, plain.trace);
   EXPECT_EQ(scenario::ReadFile(flagged.File("out.png")), scenario::ReadFile(plain.File("out.png")));
-  EXPECT_EQ(Binary("/tmp", "--headless --pc-strategy best").status, 2);
+  EXPECT_EQ(RunBinary("/tmp", "--headless --pc-strategy best").status, 2);
 }
 
 // A whole game of the computer alone by the advisor: every box used, a sane total, and no
@@ -345,7 +330,7 @@ TEST_F(Advisor, AnalyseARecording) {
   const Result recorded = RunPentoro(keys, {"--record", "game.rec"});
   ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
   const std::string dir = recorded.dir.string();
-  const Command c = Binary(dir, "--analyse game.rec");
+  const Command c = RunBinary(dir, "--analyse game.rec");
   ASSERT_EQ(c.status, 0) << c.err;
   // The move-by-move list and the totals, up to the report's first blank line.
   std::vector<std::string> lines;
@@ -392,11 +377,11 @@ TEST_F(Advisor, AnalyseStopsWhereTheReplayDiverges) {
   ASSERT_NE(at, std::string::npos) << recording;
   recording.insert(at + std::string("<dice 1 2 3 4 6>R").size(), "R");
   std::ofstream(recorded.File("changed.rec")) << recording;
-  const Command c = Binary(recorded.dir.string(), "--analyse changed.rec");
+  const Command c = RunBinary(recorded.dir.string(), "--analyse changed.rec");
   EXPECT_EQ(c.status, 5) << c.out << c.err;
   EXPECT_NE(c.out.find("The replay diverges from the recording"), std::string::npos) << c.out;
   EXPECT_NE(c.out.find("Ann, round 1, dice 6 6 6 6 5"), std::string::npos) << c.out;
-  EXPECT_EQ(Binary(recorded.dir.string(), "--analyse no-such.rec").status, 2);
+  EXPECT_EQ(RunBinary(recorded.dir.string(), "--analyse no-such.rec").status, 2);
 }
 
 // A recording is data: the analysis runs none of the commands it typed into the command
@@ -406,12 +391,12 @@ TEST_F(Advisor, AnalyseRunsNoCommandAndWritesNoFile) {
   const std::string dir = scratch.Path().string();
   std::ofstream(dir + "/shell.rec") << kOnePlayer + "<dice 1 2 3 4 6>RSSN<Alt+Space>touch<Space>" +
                                            dir + "/ran<Enter>exit<Enter>";
-  const Command shell = Binary(dir, "--analyse shell.rec", "COMSPEC=/bin/sh");
+  const Command shell = RunBinary(dir, "--analyse shell.rec", "COMSPEC=/bin/sh");
   EXPECT_TRUE(shell.status == 0 || shell.status == 5) << shell.status << shell.err;
   EXPECT_FALSE(std::filesystem::exists(dir + "/ran"));
 
   std::ofstream(dir + "/snapshot.rec") << kOnePlayer + "<text " + dir + "/written.txt>";
-  const Command snapshot = Binary(dir, "--analyse snapshot.rec");
+  const Command snapshot = RunBinary(dir, "--analyse snapshot.rec");
   EXPECT_EQ(snapshot.status, 2);
   EXPECT_EQ(snapshot.out, "");
   EXPECT_NE(snapshot.err.find("snapshot.rec: script error at position 12"), std::string::npos)
@@ -428,12 +413,12 @@ TEST_F(Advisor, AnalyseKeepsItsReplayInTmpdir) {
   const std::string dir = recorded.dir.string();
   const testing_support::ScratchDir tmp("pentoro-analyse-tmpdir");
   const Command in_tmpdir =
-      Binary(dir, "--analyse game.rec", "TMPDIR='" + tmp.Path().string() + "'");
+      RunBinary(dir, "--analyse game.rec", "TMPDIR='" + tmp.Path().string() + "'");
   EXPECT_EQ(in_tmpdir.status, 0) << in_tmpdir.err;
   EXPECT_NE(in_tmpdir.out.find("Ann: 2 decisions"), std::string::npos) << in_tmpdir.out;
   EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
 
-  const Command no_tmpdir = Binary(dir, "--analyse game.rec", "TMPDIR='" + dir + "/game.rec'");
+  const Command no_tmpdir = RunBinary(dir, "--analyse game.rec", "TMPDIR='" + dir + "/game.rec'");
   EXPECT_EQ(no_tmpdir.status, 1);
   EXPECT_NE(no_tmpdir.err.find("no scratch directory for the replay in " + dir + "/game.rec"),
             std::string::npos)

@@ -13,34 +13,13 @@
 #include "support/Png.h"
 #include "support/ScratchDir.h"
 
+using scenario::Command;
+using scenario::Lines;
 using scenario::Result;
+using scenario::RunBinary;
 using scenario::RunPentoro;
 
 namespace {
-
-struct Command {
-  int status = -1;
-  std::string out, err;
-};
-
-// The binary with `args` (quoted for the shell) in directory `dir`.
-Command Binary(const std::string& dir, const std::string& args) {
-  const std::string command =
-      "cd '" + dir + "' && '" PENTORO_BINARY "' " + args + " > cmd-out.txt 2> cmd-err.txt";
-  const int raw = std::system(command.c_str());
-  Command c;
-  c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  c.out = scenario::ReadFile(dir + "/cmd-out.txt");
-  c.err = scenario::ReadFile(dir + "/cmd-err.txt");
-  return c;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -92,7 +71,7 @@ TEST_F(AnalyseReport, RefusesWhatItCannotJudge) {
   for (const auto& c : cases) {
     if (std::string(c.file) != "folder.rec" && std::string(c.file) != "computer.rec")
       std::ofstream(dir + "/" + c.file) << c.contents;
-    const Command run = Binary(dir, std::string("--analyse ") + c.file);
+    const Command run = RunBinary(dir, std::string("--analyse ") + c.file);
     EXPECT_EQ(run.status, 2) << c.file << ": " << run.out << run.err;
     EXPECT_EQ(run.out, "") << c.file;
     EXPECT_EQ(Lines(run.err).size(), 1u) << c.file << ": " << run.err;
@@ -110,7 +89,7 @@ TEST_F(AnalyseReport, RecordingCutInsideItsLastToken) {
   const std::size_t at = whole.find("<dice 1 2 3 4 6>");
   ASSERT_NE(at, std::string::npos) << whole;
   std::ofstream(recorded.File("cut.rec")) << whole.substr(0, at + 9);  // "<dice 1 2"
-  const Command cut = Binary(recorded.dir.string(), "--analyse cut.rec");
+  const Command cut = RunBinary(recorded.dir.string(), "--analyse cut.rec");
   EXPECT_EQ(cut.status, 0) << cut.err;
   const std::vector<std::string> lines = Lines(cut.out);
   ASSERT_GE(lines.size(), 4u) << cut.out;
@@ -123,7 +102,7 @@ TEST_F(AnalyseReport, RecordingCutInsideItsLastToken) {
   EXPECT_EQ(lines[3].rfind("Ann: 2 decisions, 1 optimal", 0), 0u) << lines[3];
 
   std::ofstream(recorded.File("broken.rec")) << whole.substr(0, at + 9) + whole.substr(at + 16);
-  const Command broken = Binary(recorded.dir.string(), "--analyse broken.rec");
+  const Command broken = RunBinary(recorded.dir.string(), "--analyse broken.rec");
   EXPECT_EQ(broken.status, 2);
   EXPECT_NE(broken.err.find("unclosed '<'"), std::string::npos) << broken.err;
 }
@@ -144,7 +123,7 @@ TEST_F(AnalyseReport, DivergenceNamesTheDecisionAndTheToken) {
   ASSERT_NE(at, std::string::npos) << whole;
   added.insert(at + roll.size(), "R");
   std::ofstream(recorded.File("added.rec")) << added;
-  const Command c = Binary(recorded.dir.string(), "--analyse added.rec");
+  const Command c = RunBinary(recorded.dir.string(), "--analyse added.rec");
   EXPECT_EQ(c.status, 5) << c.out << c.err;
   const std::vector<std::string> lines = Lines(c.out);
   ASSERT_GE(lines.size(), 4u) << c.out;
@@ -166,7 +145,7 @@ TEST_F(AnalyseReport, DivergenceNamesTheDecisionAndTheToken) {
   ASSERT_NE(third, std::string::npos) << whole;
   fewer.replace(third, 16, "<dice 2 3 3 5 6 6>");
   std::ofstream(recorded.File("fewer.rec")) << fewer;
-  const Command f = Binary(recorded.dir.string(), "--analyse fewer.rec");
+  const Command f = RunBinary(recorded.dir.string(), "--analyse fewer.rec");
   EXPECT_EQ(f.status, 5) << f.out << f.err;
   EXPECT_NE(f.out.find("The replay diverges from the recording at decision 4 of Ann (round 3), "
                        "token 'R' at byte " +
@@ -181,7 +160,7 @@ TEST_F(AnalyseReport, DivergenceNamesTheDecisionAndTheToken) {
 TEST_F(AnalyseReport, LessonsForEachPlayer) {
   const Result recorded = RunPentoro(kTwoPlayers, {"--record", "game.rec"});
   ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
-  const Command c = Binary(recorded.dir.string(), "--analyse game.rec");
+  const Command c = RunBinary(recorded.dir.string(), "--analyse game.rec");
   ASSERT_EQ(c.status, 0) << c.err;
   const std::vector<std::string> lines = Lines(c.out);
   const auto blank = std::find(lines.begin(), lines.end(), "");
@@ -240,7 +219,7 @@ TEST_F(AnalyseReport, LessonsForEachPlayer) {
   const Result best =
       RunPentoro("1Ann<Enter>n<dice 6 6 6 6 5>R<dice 6>5RSPN", {"--record", "best.rec"});
   ASSERT_EQ(best.status, 0) << best.stderr_text;
-  const Command expert = Binary(best.dir.string(), "--analyse best.rec");
+  const Command expert = RunBinary(best.dir.string(), "--analyse best.rec");
   EXPECT_NE(expert.out.find("\nAnn: every decision was the best\n"), std::string::npos)
       << expert.out;
   EXPECT_NE(expert.out.find("\nAnn: 100.0% of decisions optimal, mean loss 0.00 points a "
@@ -262,7 +241,7 @@ TEST_F(AnalyseReport, HtmlPageOfAWholeGame) {
   const Result recorded = RunPentoro(WholeGame(), {"--record", "game.rec", "--seed", "11"});
   ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
   const std::string dir = recorded.dir.string();
-  const Command c = Binary(dir, "--analyse game.rec --html report.html");
+  const Command c = RunBinary(dir, "--analyse game.rec --html report.html");
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_NE(c.out.find("Ann: 26 decisions"), std::string::npos) << c.out;
   const std::string page = scenario::ReadFile(recorded.File("report.html"));
@@ -311,12 +290,13 @@ TEST_F(AnalyseReport, HtmlPageThatCannotBeWritten) {
   const Result recorded =
       RunPentoro("1Ann<Enter>n<dice 6 6 6 6 5>R<dice 6>5RS6N", {"--record", "game.rec"});
   ASSERT_EQ(recorded.status, 0) << recorded.stderr_text;
-  const Command c = Binary(recorded.dir.string(), "--analyse game.rec --html no-such/report.html");
+  const Command c =
+      RunBinary(recorded.dir.string(), "--analyse game.rec --html no-such/report.html");
   EXPECT_EQ(c.status, 4);
   EXPECT_NE(c.out.find("Ann: 2 decisions"), std::string::npos) << c.out;
   EXPECT_NE(c.err.find("cannot write "), std::string::npos) << c.err;
   EXPECT_NE(c.err.find("no-such/report.html"), std::string::npos) << c.err;
-  const Command usage = Binary(recorded.dir.string(), "--html report.html");
+  const Command usage = RunBinary(recorded.dir.string(), "--html report.html");
   EXPECT_EQ(usage.status, 2) << usage.err;
 }
 
