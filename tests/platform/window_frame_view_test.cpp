@@ -34,7 +34,7 @@ TEST(WindowChangedRectTest, IsTheSmallestRectangleHoldingEveryDifference) {
     for (const auto& [x, y] : c.changed) after[static_cast<std::size_t>(y * kW + x)] = 0x445566;
     const SDL_Rect r = ChangedRect(before, after, kW);
     SCOPED_TRACE(::testing::Message() << c.changed.size() << " changed, first at "
-                                    << (c.changed.empty() ? -1 : c.changed[0].first));
+                                      << (c.changed.empty() ? -1 : c.changed[0].first));
     EXPECT_EQ(r.x, c.rect.x);
     EXPECT_EQ(r.y, c.rect.y);
     EXPECT_EQ(r.w, c.rect.w);
@@ -63,8 +63,7 @@ class FrameViewTest : public ::testing::Test {
     int h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
-                                   w * 4),
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4),
               0)
         << SDL_GetError();
     return pixels;
@@ -75,7 +74,8 @@ class FrameViewTest : public ::testing::Test {
 // picture drawn whole, at window sizes that redraw only the changed columns and at others.
 TEST_F(FrameViewTest, PresentingOnlyWhatChangedGivesThePictureDrawnWhole) {
   const std::vector<std::pair<std::string, std::function<void(Framebuffer&)>>> steps = {
-      {"a screen", [](Framebuffer& fb) {
+      {"a screen",
+       [](Framebuffer& fb) {
          fb.SetMode(9);
          fb.FillBox(20, 30, 300, 200, 4);
          fb.Circle(400, 175, 90, 14);
@@ -84,19 +84,22 @@ TEST_F(FrameViewTest, PresentingOnlyWhatChangedGivesThePictureDrawnWhole) {
        }},
       {"a letter", [](Framebuffer& fb) { fb.Print("a", false); }},
       {"another letter", [](Framebuffer& fb) { fb.Print("b", false); }},
-      {"the left and right edges", [](Framebuffer& fb) {
+      {"the left and right edges",
+       [](Framebuffer& fb) {
          fb.FillBox(0, 100, 0, 120, 2);
          fb.FillBox(639, 110, 639, 111, 9);
        }},
       {"the last pixel", [](Framebuffer& fb) { fb.FillBox(639, 349, 639, 349, 15); }},
       {"the first pixel", [](Framebuffer& fb) { fb.FillBox(0, 0, 0, 0, 12); }},
       {"the background colour", [](Framebuffer& fb) { fb.SetColor(15, 1); }},
-      {"the two-colour mode", [](Framebuffer& fb) {
+      {"the two-colour mode",
+       [](Framebuffer& fb) {
          fb.SetMode(2);
          fb.FillBox(100, 50, 200, 80, 1);
        }},
       {"a line in it", [](Framebuffer& fb) { fb.FillBox(0, 199, 639, 199, 1); }},
-      {"the text mode", [](Framebuffer& fb) {
+      {"the text mode",
+       [](Framebuffer& fb) {
          fb.SetMode(0);
          fb.SetColor(14, 1);
          fb.Print("C:\\>", false);
@@ -106,8 +109,8 @@ TEST_F(FrameViewTest, PresentingOnlyWhatChangedGivesThePictureDrawnWhole) {
   };
   // 640x480, 1280x960 and 1920x1440 are whole multiples of the frame's width; the others
   // scale it across too, and 1920x1080 has bars at the sides.
-  const std::pair<int, int> sizes[] = {{640, 480}, {1280, 960}, {1920, 1440}, {1000, 750},
-                                       {1920, 1080}};
+  const std::pair<int, int> sizes[] = {
+      {640, 480}, {1280, 960}, {1920, 1440}, {1000, 750}, {1920, 1080}};
   for (const auto& [w, h] : sizes) {
     SCOPED_TRACE(::testing::Message() << w << "x" << h);
     SDL_Window* window = SDL_CreateWindow("frame view test", 0, 0, w, h, 0);
