@@ -302,13 +302,13 @@ void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           NoteWindowedSize();
-          frames_.Invalidate();
+          RedrawWhole();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-          frames_.Invalidate();
+          RedrawWhole();
           break;
         default:
           break;
@@ -317,7 +317,7 @@ void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       view_->DropTextures();
-      frames_.Invalidate();
+      RedrawWhole();
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(pc, event.key);
@@ -424,6 +424,11 @@ void WindowBackend::ReportPointer(Console& pc, bool pointer_read) {
   pc.SetPointer(at.x, at.y, pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds()));
 }
 
+void WindowBackend::RedrawWhole() {
+  frames_.Invalidate();
+  view_->RedrawWhole();
+}
+
 void WindowBackend::PresentIfChanged(Console& pc) {
   if (!frames_.Take(pc.Display(), Seconds())) return;
   view_->Present(pc.Display());
@@ -463,7 +468,7 @@ void WindowBackend::ToggleFullScreen() {
   if (!FullScreen()) NoteWindowedSize();
   SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   GrabKeyboardInFullScreen();
-  frames_.Invalidate();
+  RedrawWhole();
 }
 
 void WindowBackend::GrabKeyboardInFullScreen() {

@@ -83,6 +83,8 @@ class WindowBackend final : public Backend {
   void LogLatencies();
   void ReportPointer(Console& pc, bool pointer_read);
   void PresentIfChanged(Console& pc);
+  // The next present draws the whole picture, even if the shown page has not changed.
+  void RedrawWhole();
   // Sleeps until an event arrives or Seconds() reaches `t` (which may be +infinity), and
   // handles that event.
   void SleepUntil(Console& pc, double t);
