@@ -8,7 +8,7 @@ MAKEFLAGS  += --no-print-directory
 CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all run test test-sanitize test-deb install deb bench format format-check clean bootstrap build \
+.PHONY: all run test test-sanitize test-deb install deb bench format format-check lint clean bootstrap build \
   build-game build-asan web test-web bench-web
 
 all: build
@@ -74,10 +74,20 @@ bench: build
 	bench/run $(BUILD)
 
 format:
+	@scripts/bootstrap lint
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 format-check:
+	@scripts/bootstrap lint
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+# shellcheck over the shell scripts and clang-tidy (.clang-tidy) over the program's sources,
+# JOBS at a time (scripts/lint). Needs only a configured build: the compile database.
+lint:
+	@scripts/bootstrap test lint
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENTORO_TESTS=ON -DPENTORO_BENCH=ON \
+	  $(CMAKE_FLAGS) >/dev/null
+	@scripts/lint $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB) $(FUZZ_BUILD) web/dist web/test/node_modules

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/terminal/Pty.h"
+#include "support/Pty.h"
 #include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "../tests/window/X11Session.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
 #include "platform/window/WindowBackend.h"
+#include "support/X11Session.h"
 
 using namespace x11session;
 

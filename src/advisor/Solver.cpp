@@ -287,7 +287,8 @@ std::ptrdiff_t ValueTable::Slot(const Position& p) const {
   if (p.used >= (1u << kBoxCount) || p.upper > 63) return -1;
   if ((p.pentoro == PentoroRow::kEmpty) == p.Used(kPentoro)) return -1;
   const std::size_t key = Key(p);
-  const int rank = rank_[p.used & 63][p.upper];
+  // A signed rank: -1 marks a total that cannot be reached.
+  const int rank = rank_[p.used & 63][p.upper];  // NOLINT(bugprone-signed-char-misuse)
   if (rank < 0) return -1;
   return static_cast<std::ptrdiff_t>(offset_[key]) + rank;
 }

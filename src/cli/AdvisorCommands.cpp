@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "advisor/TableCache.h"
 #include "cli/Analyse.h"
@@ -255,7 +256,7 @@ void WireAdvisor(Game& game, const AdvisorFlags& flags) {
 }
 
 std::function<TurnMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const ValueTable> table) {
-  return [table](const GameState& s) {
+  return [table = std::move(table)](const GameState& s) {
     TurnMove move;
     std::string why;
     const std::optional<TurnPosition> turn = TurnFromState(s, why);

@@ -238,8 +238,8 @@ std::string YAxis(double lo, double hi, Y y, int decimals) {
   const double step = TickStep(hi - lo, 5);
   for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) {
     const std::string at = Fixed(y(v), 1);
-    svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + at + "\" x2=\"" +
-           std::to_string(kChartWidth - kRight) + "\" y2=\"" + at + "\" stroke=\"#ddd\"/>\n";
+    svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + at + "\" x2=\"";
+    svg += std::to_string(kChartWidth - kRight) + "\" y2=\"" + at + "\" stroke=\"#ddd\"/>\n";
     svg += "<text x=\"" + std::to_string(kLeft - 6) + "\" y=\"" + Fixed(y(v) + 4, 1) +
            "\" text-anchor=\"end\" font-size=\"11\">" + Fixed(v, decimals) + "</text>\n";
   }

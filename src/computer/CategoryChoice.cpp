@@ -110,9 +110,8 @@ bool Game::PcFourOfAKind() {
   const single total = RowValue(card::UpperTotal), face = s_.QuadFace;
   if (RowValue(card::FourOfAKind) > 0 && RowEmpty(card::UpperRow(quad))) {
     bool upper = false;
-    if (total + 4 * face >= kBonusLine || face < 4) {
-      upper = true;
-    } else if (s_.QuadUpUsed != 1 && s_.RoundNumber < 11 && face == 4) {
+    if (total + 4 * face >= kBonusLine || face < 4 ||
+        (s_.QuadUpUsed != 1 && s_.RoundNumber < 11 && face == 4)) {
       upper = true;
     } else if (s_.QuadUpUsed != 1 && s_.RoundNumber < 10 && (face == 5 || face == 6)) {
       upper = true;

@@ -65,11 +65,13 @@ bool Game::StraightPlanEnds() {
   for (s_.PcDie = 1; s_.PcDie <= 5; s_.PcDie = s_.PcDie + 1) {
     const int i = static_cast<int>(s_.PcDie);
     const auto die = static_cast<std::size_t>(i);
-    if (s_.DiscardMark[die] != 1 && s_.PairExtra1 != 0 && s_.DieValue[die] == s_.PairFace1) {
+    if (s_.DiscardMark[die] != 1 && s_.PairExtra1 != 0 &&
+        static_cast<single>(s_.DieValue[die]) == s_.PairFace1) {
       PcMarkDie(i);
       s_.PairExtra1 = s_.PairExtra1 - 1;
     }
-    if (s_.DiscardMark[die] != 1 && s_.PairExtra2 != 0 && s_.DieValue[die] == s_.PairFace2) {
+    if (s_.DiscardMark[die] != 1 && s_.PairExtra2 != 0 &&
+        static_cast<single>(s_.DieValue[die]) == s_.PairFace2) {
       PcMarkDie(i);
       s_.PairExtra2 = s_.PairExtra2 - 1;
     }

@@ -167,10 +167,13 @@ constexpr int UpperRow(int face) { return Aces - 1 + face; }
 }  // namespace card
 
 struct GameState {
+// `type` is a template argument and `name` a declarator: neither can take parentheses.
 #define PENTORO_SCALAR(type, name) type name{};
-#define PENTORO_ARRAY(type, name, upper) std::array<type, (upper) + 1> name{};
-#define PENTORO_TABLE(type, name, rows, columns) \
-  std::array<std::array<type, (columns) + 1>, (rows) + 1> name{};
+#define PENTORO_ARRAY(type, name, upper) \
+  std::array<type, (upper) + 1> name{};  // NOLINT(bugprone-macro-parentheses)
+#define PENTORO_TABLE(type, name, rows, columns)          \
+  std::array<std::array<type, (columns) + 1>, (rows) + 1> \
+      name{};  // NOLINT(bugprone-macro-parentheses)
   PENTORO_GAME_STATE(PENTORO_SCALAR, PENTORO_ARRAY, PENTORO_TABLE)
 #undef PENTORO_SCALAR
 #undef PENTORO_ARRAY

@@ -44,7 +44,9 @@ void Game::PlayerSetup() {
         const std::string key = pc_.InKey();
         if (key.empty()) continue;
         const auto first = static_cast<unsigned char>(key[0]);
-        if (first == 13 && name.size() < 2) {
+        // The first and the last branch both beep, for different keys; the order of the
+        // tests matters, so they stay apart.
+        if (first == 13 && name.size() < 2) {  // NOLINT(bugprone-branch-clone)
           Beep();  // the name-entry beeps sound whatever the sound setting
         } else if (first == 13) {
           accepted = true;

@@ -112,7 +112,9 @@ void Game::Observe(TurnMove::Kind kind) {
   const text codes = "123456TFHSLPC";
   if (s_.CodeKey.size() == 1) {
     const char c = s_.CodeKey[0];
-    move.row = static_cast<int>(codes.find(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) + 1;
+    move.row =
+        static_cast<int>(codes.find(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) +
+        1;
   }
   observer_(s_, move);
 }

@@ -96,7 +96,8 @@ class Backend {
   // The dice the game shows, for a front end that puts the picture into words (the page's
   // text for screen readers: the dice are drawn, not written). Asked only between two
   // platform calls, never by the game's own code.
-  virtual void SetDiceSource(std::function<ShownDice()> source) { (void)source; }
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): taken by value, as overrides move it
+  virtual void SetDiceSource(std::function<ShownDice()> /*source*/) {}
 
   // A hold on the shared file `path` for an update (FileHold.h), taken before it is read;
   // nullptr where the file's own lock is enough (a file system shared by every program).
@@ -112,7 +113,8 @@ class Backend {
   // picture): `source` returns the hint for this moment of the game, "" for none. A back end
   // that shows hints asks it now and then while they are on; it is never drawn into the
   // picture and the game never sees the key that switches them.
-  virtual void SetHintSource(std::function<std::string()> source) { (void)source; }
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): taken by value, as overrides move it
+  virtual void SetHintSource(std::function<std::string()> /*source*/) {}
 
   // Runs the command interpreter `program` on the back end's own terminal, until it ends:
   // true when it ran, false when it could not be started. nullopt when the back end has no

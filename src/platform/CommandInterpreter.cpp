@@ -162,7 +162,7 @@ bool CommandInterpreter::Service(double timeout_seconds) {
   };
   if (!StopSignal()) poll(fds, 2, timeout_ms);
   bool got = false;
-  const short revents = hung_up_ ? 0 : fds[0].revents;
+  const short revents = hung_up_ ? short{0} : fds[0].revents;
   if (revents & (POLLIN | POLLHUP | POLLERR)) got = ReadAvailable();
   if (revents & POLLOUT) Flush();
   if (session_->LeaderEnded()) {

@@ -226,6 +226,7 @@ std::unique_ptr<ProcessSession> ProcessSession::Start(const std::string& program
 
   std::vector<std::string> env_copy = env;
   std::vector<char*> envp;
+  envp.reserve(env_copy.size() + 1);
   for (std::string& e : env_copy) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string argv0 = program;

@@ -40,7 +40,7 @@ std::string Recorder::KeyToken(const std::string& text) {
   // Beyond ASCII the script reads UTF-8 and types the code page 437 byte it maps to; a byte
   // that does not come back the same has no token.
   if (c >= 0x80) {
-    const std::string utf8 = Cp437ToUtf8(c, false);
+    std::string utf8 = Cp437ToUtf8(c, false);
     if (static_cast<unsigned char>(utf8[0]) >= 0xC0) return utf8;
   }
   return {};

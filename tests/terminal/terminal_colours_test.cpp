@@ -6,12 +6,12 @@
 #include <regex>
 #include <string>
 
-#include "../scenario/Harness.h"
-#include "Pty.h"
-#include "Tmux.h"
 #include "platform/terminal/TerminalLayout.h"
 #include "platform/terminal/TerminalPicture.h"
+#include "scenario/Harness.h"
+#include "support/Pty.h"
 #include "support/ScratchDir.h"
+#include "support/Tmux.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "Pty.h"
-#include "Tmux.h"
+#include "support/Pty.h"
 #include "support/ScratchDir.h"
+#include "support/Tmux.h"
 
 namespace {
 

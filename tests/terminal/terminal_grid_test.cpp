@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Tmux.h"
 #include "platform/terminal/TerminalGrid.h"
 #include "platform/terminal/TerminalLayout.h"
 #include "support/ScratchDir.h"
+#include "support/Tmux.h"
 #include "support/Utf8.h"
 
 namespace {

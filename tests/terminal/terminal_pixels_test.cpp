@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "../scenario/Harness.h"
-#include "Pty.h"
-#include "Tmux.h"
 #include "platform/terminal/TerminalLayout.h"
+#include "scenario/Harness.h"
 #include "support/Png.h"
+#include "support/Pty.h"
 #include "support/ScratchDir.h"
+#include "support/Tmux.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Pty.h"
 #include "support/Process.h"
+#include "support/Pty.h"
 #include "support/ScratchDir.h"
 
 namespace {

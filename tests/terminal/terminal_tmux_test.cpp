@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "../scenario/Harness.h"
-#include "Tmux.h"
 #include "platform/terminal/TerminalLayout.h"
 #include "platform/terminal/TerminalPicture.h"
+#include "scenario/Harness.h"
 #include "support/ScratchDir.h"
+#include "support/Tmux.h"
 
 namespace {
 

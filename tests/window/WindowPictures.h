@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "X11Session.h"
 #include "platform/window/Letterbox.h"
+#include "support/X11Session.h"
 
 namespace x11session {
 

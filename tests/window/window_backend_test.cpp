@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "X11Session.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
 #include "platform/window/WindowBackend.h"
+#include "support/X11Session.h"
 
 namespace pentoro {
 namespace {

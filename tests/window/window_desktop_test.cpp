@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "WindowPictures.h"
-#include "X11Session.h"
 #include "platform/window/Letterbox.h"
+#include "support/X11Session.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "WindowPictures.h"
-#include "X11Session.h"
 #include "platform/window/Letterbox.h"
+#include "support/X11Session.h"
 
 namespace {
 

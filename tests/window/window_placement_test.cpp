@@ -9,8 +9,8 @@
 #include <string>
 
 #include "WindowPictures.h"
-#include "X11Session.h"
 #include "platform/window/WindowBackend.h"
+#include "support/X11Session.h"
 
 namespace {
 

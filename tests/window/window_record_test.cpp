@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "WindowPictures.h"
-#include "X11Session.h"
 #include "game/GameState.h"
 #include "platform/window/Letterbox.h"
+#include "support/X11Session.h"
 
 namespace card = pentoro::card;
 

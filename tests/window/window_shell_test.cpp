@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "WindowPictures.h"
-#include "X11Session.h"
 #include "platform/ProcessSession.h"
+#include "support/X11Session.h"
 
 namespace {
 
