@@ -4,17 +4,37 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace pentoro::advisor {
 
-// How many dice show each face: counts[1..6], counts[0] unused.
-using FaceCounts = std::array<std::uint8_t, 7>;
-
 inline constexpr int kRolls = 252;  // multisets of five dice
 inline constexpr int kKeeps = 462;  // multisets of zero to five dice
+
+// A fixed-size array read by any integer or enumerator (a roll, a keep, a face, a box), so that
+// an index needs no cast where it is used. Like std::array it does not check the index.
+template <typename T, std::size_t N>
+struct Indexed : std::array<T, N> {
+  template <typename I>
+  requires std::is_integral_v<I> || std::is_enum_v<I>
+  constexpr T& operator[](I i) { return std::array<T, N>::operator[](static_cast<std::size_t>(i)); }
+  template <typename I>
+  requires std::is_integral_v<I> || std::is_enum_v<I>
+  constexpr const T& operator[](I i) const {
+    return std::array<T, N>::operator[](static_cast<std::size_t>(i));
+  }
+};
+template <typename T>
+using PerRoll = Indexed<T, kRolls>;  // by roll
+template <typename T>
+using PerKeep = Indexed<T, kKeeps>;  // by keep
+
+// How many dice show each face: counts[1..6], counts[0] unused.
+using FaceCounts = Indexed<std::uint8_t, 7>;
 
 class DiceSets {
  public:
@@ -23,39 +43,28 @@ class DiceSets {
   // Keeps are numbered so that the five-dice multisets come first (keep index == roll index
   // for them), then those of four, three, two, one and zero dice; a keep of n dice is thrown up
   // to five by rolling 5 - n.
-  const FaceCounts& Counts(int keep) const { return counts_[static_cast<std::size_t>(keep)]; }
-  int Size(int keep) const { return size_[static_cast<std::size_t>(keep)]; }
+  const FaceCounts& Counts(int keep) const { return counts_[keep]; }
   // The keep with one more die showing `face` (keeps of fewer than five dice only).
-  int Child(int keep, int face) const {
-    return child_[static_cast<std::size_t>(keep)][static_cast<std::size_t>(face - 1)];
-  }
+  int Child(int keep, int face) const { return child_[keep][face - 1]; }
   // The distinct keeps with one die fewer (keeps of at least one die).
   std::span<const std::int16_t> Parents(int keep) const {
-    const auto k = static_cast<std::size_t>(keep);
-    return {parents_[k].data(), parent_count_[k]};
+    return {parents_[keep].data(), parent_count_[keep]};
   }
   // Chance of rolling roll `r` with all five dice.
-  double Probability(int r) const { return probability_[static_cast<std::size_t>(r)]; }
+  double Probability(int r) const { return probability_[r]; }
   // The keep with these counts (their total 0..5).
   int Index(const FaceCounts& counts) const;
-  // The first keep of each size, and one past the last.
-  int FirstOfSize(int size) const { return first_of_size_[static_cast<std::size_t>(size)]; }
-  int EndOfSize(int size) const {
-    return size == 5 ? kRolls : first_of_size_[static_cast<std::size_t>(size + 1)];
-  }
   // The empty keep (all five dice thrown).
   int Empty() const { return kKeeps - 1; }
 
  private:
   DiceSets();
 
-  std::array<FaceCounts, kKeeps> counts_{};
-  std::array<std::uint8_t, kKeeps> size_{};
-  std::array<std::array<std::int16_t, 6>, kKeeps> child_{};
-  std::array<std::array<std::int16_t, 6>, kKeeps> parents_{};
-  std::array<std::uint8_t, kKeeps> parent_count_{};
-  std::array<double, kRolls> probability_{};
-  std::array<int, 7> first_of_size_{};
+  PerKeep<FaceCounts> counts_{};
+  PerKeep<Indexed<std::int16_t, 6>> child_{};  // by keep and face - 1
+  PerKeep<std::array<std::int16_t, 6>> parents_{};
+  PerKeep<std::uint8_t> parent_count_{};
+  PerRoll<double> probability_{};
   std::vector<std::int16_t> index_;  // by the counts read as a number in base 6
 };
 

@@ -65,6 +65,8 @@ enum Box : int {
   kChance = 12,
 };
 inline constexpr int kBoxCount = 13;
+template <typename T>
+using PerBox = Indexed<T, kBoxCount>;  // by box
 inline constexpr int kBonusLine = 63;
 inline constexpr int kUpperBonus = 35;
 inline constexpr int kPentoroBonus = 100;

@@ -234,6 +234,58 @@ TEST(AdvisorSolver, FreeLookWorthTakingBack) {
                    t.keep_two[static_cast<std::size_t>(DiceSets::Get().Empty())]);
 }
 
+// A table of made-up values without ties (a fixed pseudo-random sequence).
+ValueTable ScrambledTable(Rules rules) {
+  ValueTable table(rules);
+  std::uint32_t x = 12345;
+  for (float& v : table.Values()) {
+    x = x * 1664525u + 1013904223u;
+    v = static_cast<float>(x >> 8) / 65536.0f / 4;  // 0 to 64
+  }
+  return table;
+}
+
+// The solver's full re-roll with the free look, one merge of the rolls sorted by value, equals
+// the plain sum over every roll of TurnValues::FullReroll, for every roll and both numbers of
+// rolls left: with many ties (a flat table) and with none, from a start order the sort must
+// undo, and whatever the card holds.
+TEST(AdvisorSolver, MergedFullRerollEqualsTheSum) {
+  Position empty, chance_only, fifty_with_fours_used, upper_partly;
+  chance_only.used = static_cast<std::uint16_t>(0x1FFF & ~(1u << kChance));
+  chance_only.pentoro = PentoroRow::kZero;
+  fifty_with_fours_used.used = (1u << kPentoro) | (1u << 3);
+  fifty_with_fours_used.pentoro = PentoroRow::kFifty;
+  fifty_with_fours_used.upper = 20;
+  upper_partly.used = (1u << kAces) | (1u << 4) | (1u << kFullHouse);
+  upper_partly.upper = 23;
+  for (const ValueTable& table : {FlatTable(Rules::kGame), ScrambledTable(Rules::kGame)})
+    for (const Position& p : {empty, chance_only, fifty_with_fours_used, upper_partly}) {
+      ASSERT_TRUE(table.Reachable(p));
+      const TurnValues t = SolveTurn(table, p);
+      RollOrder by_score, by_one;
+      for (int i = 0; i < kRolls; ++i)
+        by_score[i] = by_one[i] = static_cast<std::int16_t>(kRolls - 1 - i);
+      SortRolls(t.score, by_score);
+      SortRolls(t.one, by_one);
+      for (int i = 1; i < kRolls; ++i) {
+        ASSERT_LE(t.score[by_score[i - 1]], t.score[by_score[i]]);
+        ASSERT_LE(t.one[by_one[i - 1]], t.one[by_one[i]]);
+      }
+      PerRoll<double> one_left, two_left;
+      ExpectedMax(t.score, by_score, t.score, by_score, one_left);
+      ExpectedMax(t.one, by_one, t.score, by_score, two_left);
+      for (int r = 0; r < kRolls; ++r) {
+        const double sum_one = t.FullReroll(Rules::kGame, r, 1);
+        const double sum_two = t.FullReroll(Rules::kGame, r, 2);
+        ASSERT_NEAR(t.roll_bonus_mean + one_left[r], sum_one, 1e-9) << r;
+        ASSERT_NEAR(t.roll_bonus_mean + two_left[r], sum_two, 1e-9) << r;
+        // And the stages take it among their options.
+        ASSERT_GE(t.one[r], sum_one - 1e-9) << r;
+        ASSERT_GE(t.two[r], sum_two - 1e-9) << r;
+      }
+    }
+}
+
 TEST(AdvisorSolver, TableHoldsReachablePositionsOnly) {
   const ValueTable table(Rules::kGame);
   Position p;
