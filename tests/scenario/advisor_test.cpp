@@ -50,15 +50,18 @@ class Advisor : public ::testing::Test {
 };
 
 TEST_F(Advisor, OptimumUnderEachRules) {
-  const Command game = RunBinary("/tmp", "--optimum");
+  // A directory of its own for the outputs: tests running at the same time must not share them.
+  const testing_support::ScratchDir scratch("pentoro-advisor");
+  const std::string dir = scratch.Path().string();
+  const Command game = RunBinary(dir, "--optimum");
   EXPECT_EQ(game.status, 0) << game.err;
-  const Command no_undo = RunBinary("/tmp", "--optimum --no-undo");
-  const Command standard = RunBinary("/tmp", "--optimum --standard-rules");
+  const Command no_undo = RunBinary(dir, "--optimum --no-undo");
+  const Command standard = RunBinary(dir, "--optimum --standard-rules");
   EXPECT_EQ(standard.out, "254.5877\n");
   EXPECT_GT(std::stod(game.out), std::stod(no_undo.out));
-  EXPECT_EQ(RunBinary("/tmp", "--optimum --json").status, 2);
-  EXPECT_EQ(RunBinary("/tmp", "--no-undo").status, 2);
-  EXPECT_EQ(RunBinary("/tmp", "--optimum --headless").status, 2);
+  EXPECT_EQ(RunBinary(dir, "--optimum --json").status, 2);
+  EXPECT_EQ(RunBinary(dir, "--no-undo").status, 2);
+  EXPECT_EQ(RunBinary(dir, "--optimum --headless").status, 2);
 }
 
 TEST_F(Advisor, FirstRollOfTheGame) {
@@ -300,7 +303,7 @@ TEST_F(Advisor, GameStrategyIsTheDefault) {
   EXPECT_EQ(flagged.state, plain.state);
   EXPECT_EQ(flagged.trace, plain.trace);
   EXPECT_EQ(scenario::ReadFile(flagged.File("out.png")), scenario::ReadFile(plain.File("out.png")));
-  EXPECT_EQ(RunBinary("/tmp", "--headless --pc-strategy best").status, 2);
+  EXPECT_EQ(RunBinary(plain.dir.string(), "--headless --pc-strategy best").status, 2);
 }
 
 // A whole game of the computer alone by the advisor: every box used, a sane total, and no
