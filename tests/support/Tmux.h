@@ -156,6 +156,33 @@ class Session {
   Screen Capture() const { return ParseCapture(Tmux("capture-pane -p -e -N")); }
   void Keys(const std::string& tmux_keys) const { Tmux("send-keys " + tmux_keys); }
   void Type(const std::string& text) const { Tmux("send-keys -l " + Quote(text)); }
+  // A press and release of the left button on the terminal cell (0-based), as SGR mouse
+  // reports typed into the pane.
+  void Click(int column, int row) const {
+    std::string hex;
+    for (const char* end : {"M", "m"}) {
+      const std::string report =
+          "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + end;
+      for (unsigned char c : report) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x ", c);
+        hex += byte;
+      }
+    }
+    Keys("-H " + hex);
+  }
+  // Waits until the pane has stayed the same for a moment (given up after a while).
+  void Settle() const {
+    std::string last = CaptureText();
+    auto since = std::chrono::steady_clock::now();
+    WaitFor(
+        [&] {
+          const std::string now = CaptureText();
+          if (now != last) last = now, since = std::chrono::steady_clock::now();
+          return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
+        },
+        10);
+  }
   void Resize(int columns, int rows) const {
     Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }

@@ -132,19 +132,7 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
   }
 
   // A press and release of the left button on the terminal cell (0-based).
-  void Click(int column, int row) const {
-    std::string hex;
-    for (const char* end : {"M", "m"}) {
-      const std::string report =
-          "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + end;
-      for (unsigned char c : report) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02x ", c);
-        hex += byte;
-      }
-    }
-    session_->Keys("-H " + hex);
-  }
+  void Click(int column, int row) const { session_->Click(column, row); }
 
   bool Linux() const { return Term("linux"); }
 
@@ -162,17 +150,7 @@ class TerminalGridTest : public testing::TestWithParam<GridSize> {
   }
 
   // Waits until the pane has stayed the same for a moment (given up after a while).
-  void Settle() const {
-    std::string last = session_->CaptureText();
-    auto since = std::chrono::steady_clock::now();
-    tmuxtest::WaitFor(
-        [&] {
-          const std::string now = session_->CaptureText();
-          if (now != last) last = now, since = std::chrono::steady_clock::now();
-          return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
-        },
-        10);
-  }
+  void Settle() const { session_->Settle(); }
 
   // Die `i`'s face (1..5, at board x 100 i .. 100 i + 60, y 237 .. 277) in the pane's cells.
   std::string Die(int i) const {

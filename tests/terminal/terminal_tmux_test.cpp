@@ -126,17 +126,7 @@ class TerminalTest : public testing::Test {
   }
 
   // Waits until the pane has stayed the same for a moment (given up after a while).
-  void Settle() {
-    std::string last = session_->CaptureText();
-    auto since = std::chrono::steady_clock::now();
-    tmuxtest::WaitFor(
-        [&] {
-          const std::string now = session_->CaptureText();
-          if (now != last) last = now, since = std::chrono::steady_clock::now();
-          return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
-        },
-        10);
-  }
+  void Settle() { session_->Settle(); }
 
   // A click of the left button at board pixel (x, y): SGR reports of a press and a release
   // (1-based column and row) from the cell that shows it.
@@ -144,17 +134,7 @@ class TerminalTest : public testing::Test {
     const pentoro::TerminalLayout layout(pentoro::TerminalSize{columns_, rows_, 0, 0});
     const int column = layout.Left() + x * layout.Width() / 640;
     const int row = layout.Top() + y * layout.Height() / 350;
-    std::string hex;
-    for (const char* end : {"M", "m"}) {
-      const std::string report =
-          "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + end;
-      for (unsigned char c : report) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02x ", c);
-        hex += byte;
-      }
-    }
-    session_->Keys("-H " + hex);
+    session_->Click(column, row);
   }
 
   bool WaitForExit(double seconds = 30) {
@@ -311,19 +291,7 @@ TEST_F(TerminalTest, MouseClicksArriveWhereThePictureShowsThem) {
   layout.CellToMode(column, row, 640, 350, x, y);
   EXPECT_NEAR(x, 530, 5);
   EXPECT_NEAR(y, 300, 7);
-  const auto click = [&] {
-    std::string hex;
-    for (const char* end : {"M", "m"}) {
-      const std::string report =
-          "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + end;
-      for (unsigned char c : report) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02x ", c);
-        hex += byte;
-      }
-    }
-    session_->Keys("-H " + hex);
-  };
+  const auto click = [&] { session_->Click(column, row); };
   click();
   EXPECT_EQ(WaitForPicture(Headless("<wait 6>1Ann<Enter>n<click 530 300>")).differing, 0)
       << "the quit question";
