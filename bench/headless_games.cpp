@@ -11,9 +11,9 @@
 #include <string>
 
 #include "game/Game.h"
-#include "platform/Fonts.h"
-#include "platform/Platform.h"
+#include "platform/devices/Fonts.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/machine/Platform.h"
 #include "support/ScratchDir.h"
 
 using namespace pentoro;

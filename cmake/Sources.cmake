@@ -18,32 +18,36 @@ set(PENTORO_ADVISOR_SOURCES
   advisor/Advice.cpp advisor/DiceSets.cpp advisor/Rules.cpp advisor/Solver.cpp
   advisor/TableCache.cpp)
 
-# The emulated PC as every build has it, with the headless back end.
+# The emulated PC as every build has it, with the headless back end: its devices (adapter,
+# fonts, keys, clock, random source), host services, record files and recording, and the
+# machine over them.
 set(PENTORO_MACHINE_SOURCES
-  platform/Cp437.cpp platform/Fonts.cpp platform/Framebuffer.cpp platform/LocalTime.cpp
-  platform/OutputFile.cpp platform/Platform.cpp platform/Random.cpp platform/RecordFile.cpp
-  platform/Recorder.cpp platform/SameFile.cpp platform/SignalHold.cpp platform/StopSignals.cpp
-  platform/TextDump.cpp
+  platform/devices/Cp437.cpp platform/devices/Fonts.cpp platform/devices/Framebuffer.cpp
+  platform/devices/LocalTime.cpp platform/devices/Random.cpp platform/devices/TextDump.cpp
+  platform/host/OutputFile.cpp platform/host/SameFile.cpp platform/host/SignalHold.cpp
+  platform/host/StopSignals.cpp
+  platform/record/RecordFile.cpp platform/record/Recorder.cpp
+  platform/machine/Platform.cpp
   platform/headless/HeadlessBackend.cpp platform/headless/Script.cpp)
 
 # What only a build for this computer has, and a web page stands in for (platform/web/): the
 # command interpreter on a pseudo-terminal and its libvterm screen, PNG files, the ROM file.
 set(PENTORO_HOST_SOURCES
-  platform/CommandInterpreter.cpp platform/FontsInstalled.cpp platform/Png.cpp
-  platform/ProcessSession.cpp platform/TerminalScreen.cpp)
+  platform/devices/FontsInstalled.cpp platform/devices/Png.cpp platform/host/ProcessSession.cpp
+  platform/interpreter/CommandInterpreter.cpp platform/interpreter/InterpreterScreen.cpp)
 
-# The speaker's synthesiser and the picture's letterbox: plain code, which the web page shares
-# with the window.
+# The speaker's synthesiser and the picture's letterbox: plain code of the real-time back ends,
+# which the web page shares with the window.
 set(PENTORO_SPEAKER_AND_LETTERBOX_SOURCES
-  platform/window/Letterbox.cpp platform/window/SpeakerSynth.cpp)
+  platform/realtime/Letterbox.cpp platform/realtime/SpeakerSynth.cpp)
 
-# The window front end (SDL).
+# The window front end (SDL), with the speaker's SDL audio device.
 set(PENTORO_WINDOW_SOURCES
-  ${PENTORO_SPEAKER_AND_LETTERBOX_SOURCES}
-  platform/window/FrameView.cpp platform/window/KeyMap.cpp platform/window/SpeakerDevice.cpp
-  platform/window/WindowBackend.cpp platform/window/WindowPlacement.cpp)
+  ${PENTORO_SPEAKER_AND_LETTERBOX_SOURCES} platform/realtime/SpeakerDevice.cpp
+  platform/window/FrameView.cpp platform/window/KeyMap.cpp platform/window/WindowBackend.cpp
+  platform/window/WindowPlacement.cpp)
 
-# The terminal front end; it plays the speaker through the window's synthesiser and device.
+# The terminal front end; it plays the speaker through the same synthesiser and device.
 set(PENTORO_TERMINAL_SOURCES
   platform/terminal/TerminalBackend.cpp platform/terminal/TerminalColours.cpp
   platform/terminal/TerminalKeys.cpp
@@ -59,12 +63,56 @@ set(PENTORO_TERMINAL_LOADER_SOURCES platform/terminal/PictureMode.cpp
   platform/terminal/TerminalLoader.cpp)
 set(PENTORO_TERMINAL_MODULE_SOURCES platform/terminal/TerminalModuleEntry.cpp)
 
-# The web page's back end and its stand-ins.
+# What the web page links in place of a file that only a build for this computer has: one row
+# a stand-in, "native files it replaces" (joined by "+"), then the stand-in (under
+# platform/web/, the stand-ins of host services in standins/). The native build compiles the
+# native files from the lists above; the web build compiles the stand-ins, and
+# pentoro_check_stand_ins checks that the two sides of each row are in their builds.
+set(PENTORO_STAND_IN_TABLE
+  "platform/window/WindowBackend.cpp"
+      platform/web/WebBackend.cpp
+  "platform/devices/FontsInstalled.cpp"
+      platform/web/standins/BuiltInFonts.cpp
+  "platform/devices/Png.cpp"
+      platform/web/standins/WebPng.cpp
+  "platform/interpreter/CommandInterpreter.cpp+platform/host/ProcessSession.cpp"
+      platform/web/standins/WebCommandInterpreter.cpp
+  "platform/interpreter/InterpreterScreen.cpp"
+      platform/web/standins/WebInterpreterScreen.cpp
+  "platform/terminal/PictureMode.cpp+platform/terminal/TerminalLoader.cpp"
+      platform/web/standins/WebTerminal.cpp
+  "cli/AdvisorCommands.cpp+cli/Analyse.cpp"
+      platform/web/standins/WebAdvisorCommands.cpp)
+
+# The stand-ins of the table, and the native files they replace.
+set(PENTORO_WEB_STAND_IN_SOURCES "")
+set(PENTORO_STOOD_IN_FOR_SOURCES "")
+list(LENGTH PENTORO_STAND_IN_TABLE pentoro_table_length)
+math(EXPR pentoro_last_row "${pentoro_table_length} - 1")
+foreach(index RANGE 0 ${pentoro_last_row} 2)
+  math(EXPR stand_in_index "${index} + 1")
+  list(GET PENTORO_STAND_IN_TABLE ${index} natives)
+  list(GET PENTORO_STAND_IN_TABLE ${stand_in_index} stand_in)
+  string(REPLACE "+" ";" natives "${natives}")
+  list(APPEND PENTORO_STOOD_IN_FOR_SOURCES ${natives})
+  list(APPEND PENTORO_WEB_STAND_IN_SOURCES ${stand_in})
+endforeach()
+
+# The web page's back end: its own parts, then the stand-ins.
 set(PENTORO_WEB_SOURCES
-  platform/web/BuiltInFonts.cpp platform/web/Page.cpp platform/web/WebAdvisorCommands.cpp
-  platform/web/WebBackend.cpp platform/web/WebCommandInterpreter.cpp platform/web/WebKeyMap.cpp
-  platform/web/WebPng.cpp platform/web/WebSpeaker.cpp platform/web/WebTerminal.cpp
-  platform/web/WebTerminalScreen.cpp platform/web/WebFileHold.cpp)
+  platform/web/Page.cpp platform/web/WebFileHold.cpp platform/web/WebKeyMap.cpp
+  platform/web/WebSpeaker.cpp ${PENTORO_WEB_STAND_IN_SOURCES})
+
+# Fails the configuration when a native file of the table is not among `sources` (the native
+# build's, relative to src/), so that the table cannot name a file that is gone.
+function(pentoro_check_stand_ins sources)
+  foreach(native IN LISTS PENTORO_STOOD_IN_FOR_SOURCES)
+    list(FIND ${sources} ${native} found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "cmake/Sources.cmake: ${native} has a web stand-in but is not built")
+    endif()
+  endforeach()
+endfunction()
 
 # The web page's advisor module, loaded when hints are first asked for: the advisor and its
 # view of a game, with the calls the page makes.

@@ -21,10 +21,10 @@
 
 #include "FuzzSupport.h"
 #include "game/Game.h"
-#include "platform/Fonts.h"
-#include "platform/Platform.h"
+#include "platform/devices/Fonts.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/Script.h"
+#include "platform/machine/Platform.h"
 
 namespace {
 

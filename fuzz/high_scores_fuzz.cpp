@@ -22,9 +22,9 @@
 
 #include "FuzzSupport.h"
 #include "game/Game.h"
-#include "platform/Fonts.h"
-#include "platform/Platform.h"
+#include "platform/devices/Fonts.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/machine/Platform.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/RecordFile.h"
+#include "platform/record/RecordFile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "cli/Coach.h"
 #include "cli/CommandLine.h"
 #include "cli/HintPoint.h"
-#include "platform/HintFeed.h"
+#include "platform/realtime/HintFeed.h"
 
 namespace pentoro {
 

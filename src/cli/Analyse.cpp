@@ -15,11 +15,11 @@
 #include "advisor/TableCache.h"
 #include "cli/AnalyseReport.h"
 #include "cli/CommandLine.h"
-#include "platform/Fonts.h"
-#include "platform/OutputFile.h"
-#include "platform/Platform.h"
-#include "platform/StopSignals.h"
+#include "platform/devices/Fonts.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/host/OutputFile.h"
+#include "platform/host/StopSignals.h"
+#include "platform/machine/Platform.h"
 
 namespace pentoro {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 
 namespace pentoro {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/StopSignals.h"
 #include "platform/headless/Script.h"
+#include "platform/host/StopSignals.h"
 
 namespace pentoro {
 

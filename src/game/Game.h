@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/GameState.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 
 namespace pentoro {
 

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 
 namespace pentoro {
 

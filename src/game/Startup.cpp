@@ -1,7 +1,7 @@
 // Start-up and shutdown: the adapter probes, the display set-up, the key traps, the restart
 // of a new game and the return to DOS.
 #include "game/Game.h"
-#include "platform/Keys.h"
+#include "platform/devices/Keys.h"
 
 namespace pentoro {
 

@@ -8,7 +8,7 @@
 
 #include "Monkey.h"
 #include "game/GameState.h"
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 #include "support/Utf8.h"
 
 namespace card = pentoro::card;

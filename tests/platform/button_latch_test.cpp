@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ButtonLatch.h"
+#include "platform/realtime/ButtonLatch.h"
 
 namespace pentoro {
 namespace {

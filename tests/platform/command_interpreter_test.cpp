@@ -15,8 +15,8 @@
 
 #include "framebuffer_fixture.h"
 #include "key_events.h"
-#include "platform/CommandInterpreter.h"
-#include "platform/Platform.h"
+#include "platform/interpreter/CommandInterpreter.h"
+#include "platform/machine/Platform.h"
 #include "support/FakeBackend.h"
 #include "support/ScratchDir.h"
 
@@ -81,10 +81,10 @@ void Type(CommandInterpreter& shell, const std::string& text) {
 }
 
 // Every row of the interpreter's screen, as text.
-std::string ScreenText(TerminalScreen& screen) {
+std::string ScreenText(InterpreterScreen& screen) {
   std::string text;
-  for (int row = 1; row <= TerminalScreen::kRows; ++row) {
-    for (int column = 1; column <= TerminalScreen::kColumns; ++column)
+  for (int row = 1; row <= InterpreterScreen::kRows; ++row) {
+    for (int column = 1; column <= InterpreterScreen::kColumns; ++column)
       text += static_cast<char>(screen.CellAt(row, column).code);
     text += '\n';
   }

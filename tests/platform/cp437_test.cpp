@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 
 namespace pentoro {
 namespace {

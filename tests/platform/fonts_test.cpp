@@ -1,4 +1,4 @@
-#include "platform/Fonts.h"
+#include "platform/devices/Fonts.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>

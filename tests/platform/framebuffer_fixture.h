@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/Fonts.h"
-#include "platform/Framebuffer.h"
+#include "platform/devices/Fonts.h"
+#include "platform/devices/Framebuffer.h"
 
 namespace pentoro::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

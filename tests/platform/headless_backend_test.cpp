@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "framebuffer_fixture.h"
-#include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/machine/Platform.h"
 
 namespace pentoro {
 namespace {

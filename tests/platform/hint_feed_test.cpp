@@ -1,5 +1,5 @@
 // The advisor's hints as the front ends ask for them: when the feed wakes a sleeping back end.
-#include "platform/HintFeed.h"
+#include "platform/realtime/HintFeed.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Keys.h"
+#include "platform/devices/Keys.h"
 
 namespace pentoro::testing {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framebuffer_fixture.h"
-#include "platform/Platform.h"
+#include "platform/machine/Platform.h"
 #include "support/FakeBackend.h"
 
 namespace pentoro {

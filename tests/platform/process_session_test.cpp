@@ -16,8 +16,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/CommandInterpreter.h"
-#include "platform/ProcessSession.h"
+#include "platform/host/ProcessSession.h"
+#include "platform/interpreter/CommandInterpreter.h"
 #include "support/ScratchDir.h"
 
 namespace pentoro {

@@ -1,4 +1,4 @@
-#include "platform/RecordFile.h"
+#include "platform/record/RecordFile.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "framebuffer_fixture.h"
-#include "platform/Platform.h"
-#include "platform/SignalHold.h"
-#include "platform/StopSignals.h"
+#include "platform/host/SignalHold.h"
+#include "platform/host/StopSignals.h"
+#include "platform/machine/Platform.h"
 #include "support/FakeBackend.h"
 #include "support/ScratchDir.h"
 

@@ -13,9 +13,9 @@
 
 #include "framebuffer_fixture.h"
 #include "key_events.h"
-#include "platform/Platform.h"
-#include "platform/Recorder.h"
 #include "platform/headless/Script.h"
+#include "platform/machine/Platform.h"
+#include "platform/record/Recorder.h"
 #include "support/FakeBackend.h"
 
 namespace pentoro {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window/SpeakerSynth.h"
+#include "platform/realtime/SpeakerSynth.h"
 
 namespace pentoro {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framebuffer_fixture.h"
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 
 namespace pentoro {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framebuffer_fixture.h"
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 #include "platform/window/FrameView.h"
 
 namespace pentoro {

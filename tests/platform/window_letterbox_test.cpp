@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/window/Letterbox.h"
+#include "platform/realtime/Letterbox.h"
 
 namespace pentoro {
 namespace {

@@ -15,10 +15,10 @@
 #include "advisor/TableCache.h"
 #include "cli/AdvisorCommands.h"
 #include "cli/AdvisorView.h"
-#include "platform/Fonts.h"
-#include "platform/HintFeed.h"
-#include "platform/Platform.h"
+#include "platform/devices/Fonts.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/machine/Platform.h"
+#include "platform/realtime/HintFeed.h"
 
 using scenario::Command;
 using scenario::Lines;

@@ -16,7 +16,7 @@
 
 #include "Harness.h"
 #include "game/GameState.h"
-#include "platform/Fonts.h"
+#include "platform/devices/Fonts.h"
 
 namespace card = pentoro::card;
 

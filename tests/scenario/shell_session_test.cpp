@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "Harness.h"
-#include "platform/ProcessSession.h"
+#include "platform/host/ProcessSession.h"
 #include "support/Process.h"
 
 using scenario::ReadFile;

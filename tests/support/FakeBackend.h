@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Backend.h"
-#include "platform/Keys.h"
-#include "platform/Platform.h"
+#include "platform/devices/Keys.h"
+#include "platform/machine/Backend.h"
+#include "platform/machine/Platform.h"
 
 namespace testing_support {
 

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "game/Game.h"
-#include "platform/Fonts.h"
-#include "platform/Platform.h"
+#include "platform/devices/Fonts.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/machine/Platform.h"
 #include "support/Utf8.h"
 
 namespace testing_support {

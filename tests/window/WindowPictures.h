@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window/Letterbox.h"
+#include "platform/realtime/Letterbox.h"
 #include "support/X11Session.h"
 
 namespace x11session {

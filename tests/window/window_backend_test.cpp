@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Fonts.h"
-#include "platform/Platform.h"
+#include "platform/devices/Fonts.h"
+#include "platform/machine/Platform.h"
 #include "platform/window/WindowBackend.h"
 #include "support/X11Session.h"
 

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "WindowPictures.h"
-#include "platform/window/Letterbox.h"
+#include "platform/realtime/Letterbox.h"
 #include "support/X11Session.h"
 
 namespace {

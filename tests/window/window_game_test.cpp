@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "WindowPictures.h"
-#include "platform/window/Letterbox.h"
+#include "platform/realtime/Letterbox.h"
 #include "support/X11Session.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "WindowPictures.h"
 #include "game/GameState.h"
-#include "platform/window/Letterbox.h"
+#include "platform/realtime/Letterbox.h"
 #include "support/X11Session.h"
 
 namespace card = pentoro::card;

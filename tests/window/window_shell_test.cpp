@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "WindowPictures.h"
-#include "platform/ProcessSession.h"
+#include "platform/host/ProcessSession.h"
 #include "support/X11Session.h"
 
 namespace {

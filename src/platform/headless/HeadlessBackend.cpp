@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Console.h"
-#include "platform/OutputFile.h"
-#include "platform/ScriptWords.h"
+#include "platform/host/OutputFile.h"
+#include "platform/machine/Console.h"
+#include "platform/record/ScriptWords.h"
 
 namespace pentoro {
 

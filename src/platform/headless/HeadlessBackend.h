@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Backend.h"
 #include "platform/headless/Script.h"
+#include "platform/machine/Backend.h"
 
 namespace pentoro {
 

@@ -1,8 +1,8 @@
 // Parsing the headless input script into tokens, with its errors.
 #include "platform/headless/Script.h"
 
-#include "platform/Framebuffer.h"
-#include "platform/ScriptWords.h"
+#include "platform/devices/Framebuffer.h"
+#include "platform/record/ScriptWords.h"
 
 #include <array>
 #include <cctype>

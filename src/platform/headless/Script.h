@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keys.h"
+#include "platform/devices/Keys.h"
 
 namespace pentoro {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Backend.h"
+#include "platform/machine/Backend.h"
 #include "platform/terminal/TerminalPicture.h"
 
 namespace pentoro {

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/LocalTime.h"
-#include "platform/ProcessSession.h"
-#include "platform/window/SpeakerDevice.h"
+#include "platform/devices/LocalTime.h"
+#include "platform/host/ProcessSession.h"
+#include "platform/machine/Console.h"
+#include "platform/realtime/SpeakerDevice.h"
 
 extern char** environ;
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Backend.h"
-#include "platform/ButtonLatch.h"
-#include "platform/FramePacer.h"
-#include "platform/HintFeed.h"
-#include "platform/Keys.h"
+#include "platform/devices/Keys.h"
+#include "platform/machine/Backend.h"
+#include "platform/realtime/ButtonLatch.h"
+#include "platform/realtime/FramePacer.h"
+#include "platform/realtime/HintFeed.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/terminal/TerminalColours.h"
 #include "platform/terminal/TerminalInput.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 
 namespace pentoro {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Keys.h"
+#include "platform/devices/Keys.h"
 #include "platform/terminal/TerminalInputGuard.h"
 
 namespace pentoro {

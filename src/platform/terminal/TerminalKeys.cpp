@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 
 namespace pentoro {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "platform/Keys.h"
+#include "platform/devices/Keys.h"
 
 namespace pentoro {
 

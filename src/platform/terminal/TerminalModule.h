@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Backend.h"
+#include "platform/machine/Backend.h"
 #include "platform/terminal/Terminal.h"
 
 namespace pentoro {

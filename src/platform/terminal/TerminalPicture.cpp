@@ -7,7 +7,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 #include "platform/terminal/TerminalImage.h"
 
 namespace pentoro {

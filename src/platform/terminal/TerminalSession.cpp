@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/StopSignals.h"
+#include "platform/host/StopSignals.h"
 
 namespace pentoro {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/Console.h"
+#include "platform/machine/Console.h"
+#include "platform/realtime/Letterbox.h"
 #include "platform/web/Page.h"
 #include "platform/web/WebFileHold.h"
 #include "platform/web/WebKeyMap.h"
-#include "platform/window/Letterbox.h"
 #include "platform/window/Window.h"
 
 namespace pentoro {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Backend.h"
-#include "platform/ButtonLatch.h"
-#include "platform/FramePacer.h"
-#include "platform/HintFeed.h"
+#include "platform/machine/Backend.h"
+#include "platform/realtime/ButtonLatch.h"
+#include "platform/realtime/FramePacer.h"
+#include "platform/realtime/HintFeed.h"
 #include "platform/web/WebSpeaker.h"
 
 namespace pentoro {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/FileHold.h"
+#include "platform/host/FileHold.h"
 
 namespace pentoro {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/Framebuffer.h"
+#include "platform/devices/Framebuffer.h"
 
 namespace pentoro {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/Keys.h"
+#include "platform/devices/Keys.h"
 
 namespace pentoro {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/window/SpeakerSynth.h"
+#include "platform/realtime/SpeakerSynth.h"
 
 namespace pentoro {
 

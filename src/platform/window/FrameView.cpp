@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Framebuffer.h"
-#include "platform/window/Letterbox.h"
+#include "platform/devices/Framebuffer.h"
+#include "platform/realtime/Letterbox.h"
 
 namespace pentoro {
 

@@ -11,15 +11,15 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/Console.h"
-#include "platform/LocalTime.h"
-#include "platform/Machine.h"
-#include "platform/StopSignals.h"
+#include "platform/devices/LocalTime.h"
+#include "platform/host/StopSignals.h"
+#include "platform/machine/Console.h"
+#include "platform/machine/Machine.h"
+#include "platform/realtime/Letterbox.h"
+#include "platform/realtime/SpeakerDevice.h"
 #include "platform/window/FrameView.h"
 #include "platform/window/KeyMap.h"
-#include "platform/window/Letterbox.h"
 #include "platform/window/QuietStderr.h"
-#include "platform/window/SpeakerDevice.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowPlacement.h"
 
