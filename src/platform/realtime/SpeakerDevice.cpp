@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/window/QuietStderr.h"
+#include "platform/realtime/QuietStderr.h"
 
 namespace pentoro {
 

@@ -16,10 +16,10 @@
 #include "platform/machine/Console.h"
 #include "platform/machine/Machine.h"
 #include "platform/realtime/Letterbox.h"
+#include "platform/realtime/QuietStderr.h"
 #include "platform/realtime/SpeakerDevice.h"
 #include "platform/window/FrameView.h"
 #include "platform/window/KeyMap.h"
-#include "platform/window/QuietStderr.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowPlacement.h"
 

@@ -1,0 +1,2 @@
+// The advisor reaching into the game: the layering check must refuse it.
+#include "game/Game.h"
