@@ -85,8 +85,7 @@ void RealTimeBackend::WaitUntil(Console& pc, double t) {
   }
 }
 
-void RealTimeBackend::ToneStarted(double freq_hz, double duration_ticks,
-                                  double duration_seconds) {
+void RealTimeBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_ticks;
   if (tone_given_early_) {
     tone_given_early_ = false;
@@ -95,8 +94,7 @@ void RealTimeBackend::ToneStarted(double freq_hz, double duration_ticks,
   PlayTone(freq_hz, duration_seconds);
 }
 
-void RealTimeBackend::ToneFollows(double freq_hz, double duration_ticks,
-                                  double duration_seconds) {
+void RealTimeBackend::ToneFollows(double freq_hz, double duration_ticks, double duration_seconds) {
   (void)duration_ticks;
   if (pacing_.tones_ahead && PlayTone(freq_hz, duration_seconds)) tone_given_early_ = true;
 }

@@ -143,7 +143,7 @@ PictureMode TerminalBackend::Detect(ColourDepth& colours) {
 }
 
 void TerminalBackend::CheckEnd() {
-  if (const int sig = TerminalSession::EndingSignal()) throw RunEnd{128 + sig};
+  if (const int sig = TerminalSession::EndingSignal()) throw RunEnd{StopStatus(sig)};
 }
 
 void TerminalBackend::BeginCall(Console& pc) {
