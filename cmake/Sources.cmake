@@ -36,14 +36,15 @@ set(PENTORO_HOST_SOURCES
   platform/devices/FontsInstalled.cpp platform/devices/Png.cpp platform/host/ProcessSession.cpp
   platform/interpreter/CommandInterpreter.cpp platform/interpreter/InterpreterScreen.cpp)
 
-# The speaker's synthesiser and the picture's letterbox: plain code of the real-time back ends,
-# which the web page shares with the window.
-set(PENTORO_SPEAKER_AND_LETTERBOX_SOURCES
-  platform/realtime/Letterbox.cpp platform/realtime/SpeakerSynth.cpp)
+# What the real-time back ends share, as plain code that the web page builds too: their loop
+# (waits, input, presentation, hints), the speaker's synthesiser and the picture's letterbox.
+set(PENTORO_REALTIME_SOURCES
+  platform/realtime/Letterbox.cpp platform/realtime/RealTimeBackend.cpp
+  platform/realtime/SpeakerSynth.cpp)
 
 # The window front end (SDL), with the speaker's SDL audio device.
 set(PENTORO_WINDOW_SOURCES
-  ${PENTORO_SPEAKER_AND_LETTERBOX_SOURCES} platform/realtime/SpeakerDevice.cpp
+  ${PENTORO_REALTIME_SOURCES} platform/realtime/SpeakerDevice.cpp
   platform/window/FrameView.cpp platform/window/KeyMap.cpp platform/window/WindowBackend.cpp
   platform/window/WindowPlacement.cpp)
 

@@ -56,5 +56,21 @@ TEST(WindowLetterboxTest, WindowPositionsMapBackToTheModePixelShownThere) {
   }
 }
 
+TEST(WindowLetterboxTest, CrispScaleIsTheSmallestWholeMultipleCoveringThePicture) {
+  const struct {
+    int out_w, out_h, mode_h;
+    WholeScale scale;
+  } cases[] = {
+      {640, 480, 480, {1, 1}},  {640, 480, 350, {1, 2}},   {641, 481, 480, {2, 2}},
+      {1280, 960, 200, {2, 5}}, {1920, 1080, 350, {3, 4}}, {100, 75, 480, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.out_w << "x" << c.out_h << " mode height " << c.mode_h);
+    const WholeScale scale = Letterbox(c.out_w, c.out_h, 640, c.mode_h).Crisp();
+    EXPECT_EQ(scale.x, c.scale.x);
+    EXPECT_EQ(scale.y, c.scale.y);
+  }
+}
+
 }  // namespace
 }  // namespace pentoro

@@ -32,4 +32,9 @@ ModePoint Letterbox::ToMode(double x, double y) const {
           static_cast<int>(std::clamp(my, 0.0, mode_h_ - 1.0))};
 }
 
+WholeScale Letterbox::Crisp() const {
+  return {std::max(1, (picture_.w + mode_w_ - 1) / mode_w_),
+          std::max(1, (picture_.h + mode_h_ - 1) / mode_h_)};
+}
+
 }  // namespace pentoro

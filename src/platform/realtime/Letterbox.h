@@ -18,6 +18,12 @@ struct ModePoint {
   int y = 0;
 };
 
+// A whole multiple of the frame, each way.
+struct WholeScale {
+  int x = 1;
+  int y = 1;
+};
+
 class Letterbox {
  public:
   static constexpr int kAspectWidth = 4;
@@ -31,6 +37,11 @@ class Letterbox {
   // The mode pixel shown at output pixel (x, y) (fractions allowed: a pointer given in window
   // units and scaled to output pixels), clamped to the frame.
   ModePoint ToMode(double x, double y) const;
+  // The smallest whole multiple of the frame at least as large as the picture, each way (at
+  // least 1): a frame scaled up by it by nearest neighbour and then smoothly to the picture
+  // only shrinks a little (never by half or more, where the smooth step would drop pixel
+  // rows), so that pixels stay crisp.
+  WholeScale Crisp() const;
 
  private:
   PixelRect picture_;

@@ -32,6 +32,10 @@ namespace {
 // How long the terminal gets to answer the device attributes query.
 constexpr double kAttributesTimeoutSeconds = 0.5;
 
+// Writing faster than 60 frames a second buys nothing on any terminal. The speaker device
+// renders ahead: a tone that follows the one sounding is queued behind it.
+constexpr RealTimeBackend::Pacing kPacing{.min_frame_seconds = 1.0 / 60.0, .tones_ahead = true};
+
 const char* TermOrXterm() {
   const char* term = std::getenv("TERM");
   return term && *term ? term : "xterm";
@@ -57,9 +61,8 @@ std::unique_ptr<Backend> CreateTerminalBackend(const TerminalOptions& options,
 }
 
 TerminalBackend::TerminalBackend(const TerminalOptions& options)
-    : options_(options),
-      start_(std::chrono::steady_clock::now()),
-      start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())),
+    : RealTimeBackend(kPacing, LocalTimeOfDay(std::chrono::system_clock::now())),
+      options_(options),
       input_(TermOrXterm(), LocaleTakesUtf8()),
       picture_(
           std::make_unique<TerminalPicture>(options.mode.value_or(PictureMode::kSymbols), true)),
@@ -68,10 +71,6 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options)
 TerminalBackend::~TerminalBackend() {
   speaker_.reset();
   session_.Leave();
-}
-
-double TerminalBackend::Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
 void TerminalBackend::Start(Console& pc) {
@@ -95,7 +94,7 @@ void TerminalBackend::Start(Console& pc) {
     speaker_ = SpeakerDevice::Open(no_sound);
   }
   CheckSize();
-  frames_.Invalidate();
+  PresentAgain();
 }
 
 PictureMode TerminalBackend::Detect(ColourDepth& colours) {
@@ -144,61 +143,28 @@ PictureMode TerminalBackend::Detect(ColourDepth& colours) {
 }
 
 void TerminalBackend::CheckEnd() {
-  if (const int sig = TerminalSession::EndingSignal()) throw RunEnd{128 + sig};
+  if (const int sig = TerminalSession::EndingSignal()) throw RunEnd{StopStatus(sig)};
 }
 
-void TerminalBackend::Pump(Console& pc, PollKind kind) {
+void TerminalBackend::BeginCall(Console& pc) {
   if (!started_) Start(pc);
-  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
+}
+
+void TerminalBackend::TakeEvents(Console& pc) {
   CheckEnd();
   TakeInput(pc);
   CheckSize();
-  ReportPointer(pc, kind == PollKind::kPointerRead);
-  PresentIfChanged(pc);
 }
 
-void TerminalBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
-  PresentIfChanged(pc);
-  // The decision at hand is known when the game waits for a key.
-  if (kind == PollKind::kKeyRead) UpdateHint();
-  // As in the window: one sleep is skipped per input, so the answer to it is not held back.
-  if (input_pending_) {
-    input_pending_ = false;
-  } else {
-    double wake = next_tick_seconds;
-    if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
-    // Hints are asked for at key reads: only those wake for them.
-    if (kind == PollKind::kKeyRead) wake = std::min(wake, hints_.NextAskAt());
-    Sleep(wake);
-  }
-  CheckEnd();
-  TakeInput(pc);
-  CheckSize();
-  ReportPointer(pc, kind == PollKind::kPointerRead);
-  PresentIfChanged(pc);
-}
-
-void TerminalBackend::KeyTaken(Console& pc) {
+void TerminalBackend::SleepUntil(Console& pc, double t) {
   (void)pc;
-  input_pending_ = true;
+  Sleep(t);
 }
 
-void TerminalBackend::WaitUntil(Console& pc, double t) {
-  for (;;) {
-    CheckEnd();
-    TakeInput(pc);
-    CheckSize();
-    PresentIfChanged(pc);
-    if (Seconds() >= t) return;
-    double wake = t;
-    if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
-    Sleep(wake);
-  }
-}
-
-void TerminalBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
-  (void)duration_ticks;
-  if (speaker_) speaker_->Start(freq_hz, duration_seconds);
+bool TerminalBackend::PlayTone(double freq_hz, double duration_seconds) {
+  if (!speaker_) return false;
+  speaker_->Start(freq_hz, duration_seconds);
+  return true;
 }
 
 void TerminalBackend::Sleep(double t) {
@@ -256,11 +222,10 @@ void TerminalBackend::HandleEvent(Console* pc, const TerminalInputEvent& event) 
       pointer_row_ = event.row;
       const int bit = event.button;
       if (event.action == TerminalInputEvent::Action::kPress && bit) {
-        buttons_.Press(bit, Seconds());
-        input_pending_ = true;
+        PointerPressed(bit);
       } else if (event.action == TerminalInputEvent::Action::kRelease) {
         // Some terminals say which button was released, some do not.
-        buttons_.Release(bit ? bit : ~0);
+        Buttons().Release(bit ? bit : ~0);
       }
       return;
     }
@@ -274,25 +239,11 @@ void TerminalBackend::HandleEvent(Console* pc, const TerminalInputEvent& event) 
   }
 }
 
-void TerminalBackend::Deliver(Console& pc, const KeyEvent& key) {
-  input_pending_ = true;
-  if (key.scan == scan::kF12 && key.text == ExtendedKey(scan::kF12)) {
-    SetHintText(hints_.Toggle(Seconds()));
-    return;
-  }
-  pc.PressKey(key);
-}
-
-void TerminalBackend::UpdateHint() {
-  if (const std::optional<std::string> text = hints_.Poll(Seconds())) SetHintText(*text);
-}
-
-void TerminalBackend::ReportPointer(Console& pc, bool pointer_read) {
-  if (!pointer_known_) return;
-  const Framebuffer& fb = pc.Display();
-  int x = 0, y = 0;
-  layout_.CellToMode(pointer_column_, pointer_row_, fb.Width(), fb.Height(), x, y);
-  pc.SetPointer(x, y, pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds()));
+std::optional<ModePoint> TerminalBackend::PointerAt(const Framebuffer& fb) {
+  if (!pointer_known_) return std::nullopt;
+  ModePoint at;
+  layout_.CellToMode(pointer_column_, pointer_row_, fb.Width(), fb.Height(), at.x, at.y);
+  return at;
 }
 
 TerminalSize TerminalBackend::CurrentSize() const {
@@ -307,14 +258,14 @@ TerminalSize TerminalBackend::CurrentSize() const {
 void TerminalBackend::CheckSize() {
   if (session_.StopIfAsked()) {
     picture_->Invalidate();
-    frames_.Invalidate();
+    PresentAgain();
     hint_lost_ = true;
   }
   if (!session_.Resized() && layout_.Columns() > 0) return;
   layout_ = picture_->LayoutFor(CurrentSize());
   if (layout_.TooSmall()) WaitForSize();
   picture_->SetLayout(layout_);
-  frames_.Invalidate();
+  PresentAgain();
   // The hint moves with the picture, or between its line and the title.
   hint_lost_ = true;
 }
@@ -337,8 +288,7 @@ void TerminalBackend::WaitForSize() {
   }
 }
 
-void TerminalBackend::PresentIfChanged(Console& pc) {
-  if (!started_ || !frames_.Take(pc.Display(), Seconds())) return;
+void TerminalBackend::Present(Console& pc) {
   out_.clear();
   picture_->Update(pc.Display(), out_);
   // A terminal that went away ends the game at its next input read.
@@ -346,13 +296,13 @@ void TerminalBackend::PresentIfChanged(Console& pc) {
   // A whole new picture began by clearing the screen, the hint's line with it.
   if (hint_lost_) {
     hint_lost_ = false;
-    if (!hint_.empty()) ShowHint();
+    if (!hint_.empty()) WriteHint();
   }
 }
 
-void TerminalBackend::SetHintText(const std::string& text) {
+void TerminalBackend::ShowHint(const std::string& text) {
   hint_ = text;
-  ShowHint();
+  WriteHint();
 }
 
 int TerminalBackend::HintRow() const {
@@ -360,7 +310,7 @@ int TerminalBackend::HintRow() const {
   return below < layout_.Rows() ? below : -1;
 }
 
-void TerminalBackend::ShowHint() {
+void TerminalBackend::WriteHint() {
   const int row = HintRow();
   std::string out;
   if (row >= 0) {
@@ -459,7 +409,7 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
   }
   session_.Enter();
   picture_->Invalidate();
-  frames_.Invalidate();
+  PresentAgain();
   hint_lost_ = true;
   // The terminal may have been resized meanwhile.
   layout_ = picture_->LayoutFor(CurrentSize());

@@ -5,18 +5,13 @@
 // arrives, a signal comes in or the next clock tick is due.
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/devices/Keys.h"
-#include "platform/machine/Backend.h"
-#include "platform/realtime/ButtonLatch.h"
-#include "platform/realtime/FramePacer.h"
-#include "platform/realtime/HintFeed.h"
+#include "platform/realtime/RealTimeBackend.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/terminal/TerminalColours.h"
 #include "platform/terminal/TerminalInput.h"
@@ -33,7 +28,7 @@ class SpeakerDevice;
 // there is none or it cannot show the game.
 std::unique_ptr<Backend> CreateTerminalBackend(const TerminalOptions& options, std::string& reason);
 
-class TerminalBackend final : public Backend {
+class TerminalBackend final : public RealTimeBackend {
  public:
   static constexpr const char* kTitle = "PC-Pentoro";
 
@@ -42,52 +37,41 @@ class TerminalBackend final : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  double Seconds() override;
-  double StartTimeOfDay() override { return start_time_of_day_; }
-  void Pump(Console& pc, PollKind kind) override;
-  void NothingNew(Console& pc, PollKind kind, double next_tick_seconds) override;
-  void KeyTaken(Console& pc) override;
-  void WaitUntil(Console& pc, double t) override;
-  void ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) override;
   std::optional<bool> RunCommandInterpreterHere(Console& pc, const std::string& program) override;
 
-  // The advisor's hints: F12 switches them on and off (the game never sees it); while on, the
-  // best option stands on a line of its own below the picture where the terminal has a row
-  // free there, else in the terminal's title.
-  void SetHintSource(std::function<std::string()> source) override {
-    hints_.SetSource(std::move(source));
-  }
-  // A line of text shown outside the picture, below it or in the terminal's title (empty:
-  // the line cleared, the title alone).
-  void SetHintText(const std::string& text);
   PictureMode Mode() const { return picture_->Mode(); }
 
  private:
+  // Starts the session at the first call.
+  void BeginCall(Console& pc) override;
+  // The ending signals, the input, and a resize or a stop.
+  void TakeEvents(Console& pc) override;
+  void SleepUntil(Console& pc, double t) override;
+  void Present(Console& pc) override;
+  std::optional<ModePoint> PointerAt(const Framebuffer& fb) override;
+  bool PlayTone(double freq_hz, double duration_seconds) override;
+  // The advisor's hints: F12 switches them on and off (the game never sees it); while on, the
+  // best option stands on a line of its own below the picture where the terminal has a row
+  // free there, else in the terminal's title (empty: the line cleared, the title alone).
+  void ShowHint(const std::string& text) override;
   void Start(Console& pc);
   PictureMode Detect(ColourDepth& colours);
   void CheckEnd();
   void TakeInput(Console& pc);
   void ReadInput(Console* pc);
   void HandleEvent(Console* pc, const TerminalInputEvent& event);
-  void ReportPointer(Console& pc, bool pointer_read);
   // The terminal's size, in pixels too when only the cell's size was reported.
   TerminalSize CurrentSize() const;
   void CheckSize();
   void WaitForSize();
-  void PresentIfChanged(Console& pc);
   // Sleeps until input or a signal arrives or Seconds() reaches `t` (+infinity: no timeout).
   void Sleep(double t);
-  void Deliver(Console& pc, const KeyEvent& key);
-  // While hints are on, asks the hint source and shows a new hint.
-  void UpdateHint();
   // The first row below the picture when the terminal has one, else -1.
   int HintRow() const;
   // Writes hint_ where the layout has room for it: its line, and the title.
-  void ShowHint();
+  void WriteHint();
 
   TerminalOptions options_;
-  std::chrono::steady_clock::time_point start_;
-  double start_time_of_day_ = 0;
   TerminalSession session_;
   TerminalInput input_;
   std::unique_ptr<TerminalPicture> picture_;
@@ -95,23 +79,16 @@ class TerminalBackend final : public Backend {
   std::unique_ptr<SpeakerDevice> speaker_;
   bool started_ = false;
   bool utf8_ = true;  // the locale takes UTF-8
-  bool input_pending_ = false;
   std::string out_;
   std::vector<KeyEvent> typed_ahead_;
 
-  HintFeed hints_{0.1};     // asked at key reads, at most every 0.1 s
   std::string hint_;        // the hint shown, "" for none
   bool hint_lost_ = false;  // the screen was cleared since the hint line was written
 
-  // Presentation: writing faster than 60 frames a second buys nothing on any terminal.
-  FramePacer frames_{1.0 / 60.0};
-
-  // Mouse, in cells (0-based); a quick click between two pointer reads is kept for the next
-  // one (see ButtonLatch.h).
+  // Mouse, in cells (0-based).
   bool pointer_known_ = false;
   int pointer_column_ = 0;
   int pointer_row_ = 0;
-  ButtonLatch buttons_;
 
   // Detection: the device attributes' answer.
   bool attributes_answered_ = false;

@@ -21,11 +21,11 @@ namespace pentoro {
 
 namespace {
 
-// As in the window: asking the page for events more than once a millisecond only costs calls.
-constexpr double kEventPollSeconds = 0.001;
+// As in the window: presenting faster than 120 frames a second buys nothing on any display.
+// Hints are asked for at key reads, where the decision at hand is known, as in the terminal.
+constexpr RealTimeBackend::Pacing kPacing{.min_frame_seconds = 1.0 / 120.0};
 // How often the module wakes while sound is being rendered ahead.
 constexpr double kSpeakerFeedSeconds = 0.01;
-constexpr double kForever = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -36,7 +36,8 @@ std::unique_ptr<Backend> OpenWindowBackend(std::string& reason) {
   return std::make_unique<WebBackend>();
 }
 
-WebBackend::WebBackend() : start_ms_(page::NowMs()), start_time_of_day_(page::LocalTimeOfDay()) {}
+WebBackend::WebBackend()
+    : RealTimeBackend(kPacing, page::LocalTimeOfDay()), start_ms_(page::NowMs()) {}
 
 WebBackend::~WebBackend() { current_ = nullptr; }
 
@@ -72,66 +73,21 @@ std::string WebBackend::DiceText() {
 
 double WebBackend::Seconds() { return (page::NowMs() - start_ms_) / 1000.0; }
 
-void WebBackend::Pump(Console& pc, PollKind kind) {
-  current_ = &pc;
-  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
-  if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
-  ReportPointer(pc, kind == PollKind::kPointerRead);
-  PresentIfChanged(pc);
-}
-
-void WebBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
-  current_ = &pc;
-  PresentIfChanged(pc);
-  if (kind == PollKind::kKeyRead) UpdateHint();
-  // As in the window: one input lets the game answer it before the loop sleeps again.
-  if (input_pending_) {
-    input_pending_ = false;
-  } else {
-    double wake = std::min(next_tick_seconds, WakeLimit(pc));
-    // Hints are asked for at key reads: only those wake for them.
-    if (kind == PollKind::kKeyRead) wake = std::min(wake, hints_.NextAskAt());
-    SleepUntil(wake);
-  }
-  TakeEvents(pc);
-  ReportPointer(pc, kind == PollKind::kPointerRead);
-  PresentIfChanged(pc);
-}
-
-void WebBackend::KeyTaken(Console& pc) {
-  (void)pc;
-  input_pending_ = true;
-}
-
-void WebBackend::WaitUntil(Console& pc, double t) {
-  current_ = &pc;
-  for (;;) {
-    TakeEvents(pc);
-    PresentIfChanged(pc);
-    if (Seconds() >= t) return;
-    SleepUntil(std::min(t, WakeLimit(pc)));
-  }
-}
-
-void WebBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
-  (void)duration_ticks;
+bool WebBackend::PlayTone(double freq_hz, double duration_seconds) {
   speaker_.Start(freq_hz, duration_seconds);
+  return true;
 }
 
 void WebBackend::PointerVisibility(bool visible) { page::SetPointerVisible(visible); }
 
-double WebBackend::WakeLimit(const Console& pc) {
-  double wake = kForever;
-  if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
-  if (speaker_.Active()) wake = std::min(wake, Seconds() + kSpeakerFeedSeconds);
-  return wake;
+double WebBackend::WakeBy() {
+  return speaker_.Active() ? Seconds() + kSpeakerFeedSeconds : kForever;
 }
 
-void WebBackend::UpdateHint() {
-  if (const std::optional<std::string> text = hints_.Poll(Seconds())) page::ShowHint(*text);
-}
+void WebBackend::ShowHint(const std::string& text) { page::ShowHint(text); }
 
-void WebBackend::SleepUntil(double t) {
+void WebBackend::SleepUntil(Console& pc, double t) {
+  (void)pc;
   if (std::isinf(t)) {
     page::Wait(-1);
     return;
@@ -141,46 +97,31 @@ void WebBackend::SleepUntil(double t) {
 }
 
 void WebBackend::TakeEvents(Console& pc) {
-  events_taken_at_ = Seconds();
-  if (page::TakeInputNotice()) input_pending_ = true;
-  if (page::TakeResized()) frames_.Invalidate();
+  if (page::TakeInputNotice()) InputCame();
+  if (page::TakeResized()) PresentAgain();
   std::string code;
   std::string key;
   int flags = 0;
-  while (page::TakeKey(code, key, flags)) {
-    if (const std::optional<KeyEvent> mapped = MapBrowserKey(code, key, flags)) {
-      input_pending_ = true;
-      // F12 is the page's, as it is the window's: the game never sees it.
-      if (mapped->scan == scan::kF12 && mapped->text == ExtendedKey(scan::kF12)) {
-        page::ShowHint(hints_.Toggle(Seconds()));
-        continue;
-      }
-      pc.PressKey(*mapped);
-    }
-  }
+  // F12 is the page's, as it is the window's: the game never sees it.
+  while (page::TakeKey(code, key, flags))
+    if (const std::optional<KeyEvent> mapped = MapBrowserKey(code, key, flags))
+      Deliver(pc, *mapped);
   speaker_.Feed();
 }
 
-void WebBackend::ReportPointer(Console& pc, bool pointer_read) {
-  // The page keeps the presses since the last call; the latch decides which read sees them.
+std::optional<ModePoint> WebBackend::PointerAt(const Framebuffer& fb) {
   const page::Pointer pointer = page::ReadPointer(true);
-  buttons_.Press(pointer.pressed, Seconds());
-  buttons_.SetHeld(pointer.held);
-  const int buttons = pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds());
-  if (!pointer.known) return;
+  Buttons().Press(pointer.pressed, Seconds());
+  Buttons().SetHeld(pointer.held);
+  if (!pointer.known) return std::nullopt;
   int out_w = 0;
   int out_h = 0;
   page::CanvasSize(out_w, out_h);
-  if (out_w <= 0 || out_h <= 0) return;
-  const Framebuffer& fb = pc.Display();
-  const ModePoint at =
-      Letterbox(out_w, out_h, fb.Width(), fb.Height()).ToMode(pointer.x, pointer.y);
-  pc.SetPointer(at.x, at.y, buttons);
+  if (out_w <= 0 || out_h <= 0) return std::nullopt;
+  return Letterbox(out_w, out_h, fb.Width(), fb.Height()).ToMode(pointer.x, pointer.y);
 }
 
-void WebBackend::PresentIfChanged(Console& pc) {
-  if (!frames_.Take(pc.Display(), Seconds())) return;
-
+void WebBackend::Present(Console& pc) {
   const Framebuffer& fb = pc.Display();
   const int w = fb.Width();
   const int h = fb.Height();
@@ -195,12 +136,10 @@ void WebBackend::PresentIfChanged(Console& pc) {
   int out_w = 0;
   int out_h = 0;
   page::CanvasSize(out_w, out_h);
-  const PixelRect picture = Letterbox(out_w, out_h, w, h).Picture();
-  // As in the window: the smallest whole multiple at least as large as the picture, so that
-  // the smooth step only shrinks a little and pixels stay crisp.
-  const int sx = std::max(1, (picture.w + w - 1) / w);
-  const int sy = std::max(1, (picture.h + h - 1) / h);
-  page::Present(rgba_.data(), w, h, sx, sy, picture.x, picture.y, picture.w, picture.h);
+  const Letterbox box(out_w, out_h, w, h);
+  const PixelRect& picture = box.Picture();
+  const WholeScale scale = box.Crisp();
+  page::Present(rgba_.data(), w, h, scale.x, scale.y, picture.x, picture.y, picture.w, picture.h);
 }
 
 }  // namespace pentoro

@@ -146,12 +146,10 @@ void FrameView::Present(const Framebuffer& fb) {
                         static_cast<std::size_t>(changed.y) * static_cast<std::size_t>(w) +
                         static_cast<std::size_t>(changed.x),
                     pitch);
-  const PixelRect picture = Letterbox(out_w, out_h, w, h).Picture();
-
-  // The smallest whole multiple at least as large as the picture, so the linear step only
-  // shrinks a little (never by half or more, where it would drop pixel rows).
-  int sx = std::max(1, (picture.w + w - 1) / w);
-  int sy = std::max(1, (picture.h + h - 1) / h);
+  const Letterbox box(out_w, out_h, w, h);
+  const PixelRect picture = box.Picture();
+  int sx = box.Crisp().x;
+  int sy = box.Crisp().y;
   if (max_texture_w_ > 0) sx = std::max(1, std::min(sx, max_texture_w_ / w));
   if (max_texture_h_ > 0) sy = std::max(1, std::min(sy, max_texture_h_ / h));
   SDL_Texture* source = frame_;

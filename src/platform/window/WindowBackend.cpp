@@ -27,13 +27,21 @@ namespace pentoro {
 
 namespace {
 
-// Asking the X server for events more than once a millisecond only costs system calls.
-constexpr double kEventPollSeconds = 0.001;
 // An idle wait still takes SDL's events this often: SDL keeps the X screen saver off from its
 // event loop (every 30 s), and a quit signal that comes just before a sleep is seen then.
 constexpr double kLongestSleepSeconds = 30;
-// How long after the last event a wait for input alone still wakes at the clock's ticks.
-constexpr double kWakefulSeconds = 1;
+// Presentation: faster than 120 frames a second buys nothing on any display; the bound
+// matters where vsync does not pace the presentation. A wait for input alone still wakes at
+// the clock's ticks for a second after the last event, so that a caller timing its key reads
+// on a clock of its own (the window tests do) never waits long for a read to return; the game
+// waiting for a player is asleep a second in. The tone that follows the one sounding goes to
+// the device before the wait, and the wait's last millisecond, which the event wait cannot
+// time, is slept exactly.
+constexpr RealTimeBackend::Pacing kPacing{.min_frame_seconds = 1.0 / 120.0,
+                                          .hints_at_every_poll = true,
+                                          .wakeful_seconds = 1,
+                                          .exact_wait_seconds = 0.001,
+                                          .tones_ahead = true};
 // Room left for the window's title bar when the default size is chosen.
 constexpr int kDecorationAllowance = 64;
 
@@ -86,8 +94,7 @@ std::unique_ptr<Backend> OpenWindowBackend(std::string& reason) {
 }
 
 WindowBackend::WindowBackend()
-    : start_(std::chrono::steady_clock::now()),
-      start_time_of_day_(LocalTimeOfDay(std::chrono::system_clock::now())) {}
+    : RealTimeBackend(kPacing, LocalTimeOfDay(std::chrono::system_clock::now())) {}
 
 bool WindowBackend::Start(std::string& reason) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -163,80 +170,10 @@ WindowBackend::~WindowBackend() {
   SDL_Quit();
 }
 
-double WindowBackend::Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
-void WindowBackend::Pump(Console& pc, PollKind kind) {
-  if (kind != PollKind::kPointerRead) buttons_.OtherPoll();
-  // The game polls in tight loops; asking the X server more than once a millisecond only
-  // costs system calls.
-  if (Seconds() - events_taken_at_ >= kEventPollSeconds) TakeEvents(pc);
-  ReportPointer(pc, kind == PollKind::kPointerRead);
-  PresentIfChanged(pc);
-  if (hints_.On()) UpdateHint();
-}
-
-void WindowBackend::NothingNew(Console& pc, PollKind kind, double next_tick_seconds) {
-  PresentIfChanged(pc);
-  // The game answers input between calls like this one: a key or click that came in after it
-  // last looked (a key read found the buffer empty, then a clock read), or a key it has just
-  // taken and reads the clock before drawing the answer to. Sleeping to the next tick then
-  // would delay the answer by up to a tick; skipping one sleep per input keeps the loop idle.
-  if (input_pending_) {
-    input_pending_ = false;
-  } else {
-    double wake = next_tick_seconds;
-    // A wait for input alone sleeps until the next event, but only once a second has gone
-    // without one: until then it still wakes at the clock's ticks as every wait does, so
-    // that a caller timing its key reads on a clock of its own (the window tests do) never
-    // waits long for a read to return. The game waiting for a player is asleep a second in.
-    if (std::isinf(wake) && Seconds() - last_event_seconds_ < kWakefulSeconds) {
-      const double tick = std::floor(pc.TimeOfDay() / Machine::kTickSeconds);
-      wake = Seconds() + ((tick + 1) * Machine::kTickSeconds - pc.TimeOfDay());
-    }
-    if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
-    wake = std::min(wake, hints_.NextAskAt());
-    SleepUntil(pc, wake);
-  }
-  TakeEvents(pc);
-  ReportPointer(pc, kind == PollKind::kPointerRead);
-  PresentIfChanged(pc);
-}
-
-void WindowBackend::WaitUntil(Console& pc, double t) {
-  // The wait for the tone sounding: the next one is given when it returns, and must come
-  // before the device has played this one out to join it, so the last fraction of a
-  // millisecond that the event wait cannot time is slept exactly.
-  for (;;) {
-    TakeEvents(pc);
-    PresentIfChanged(pc);
-    const double remaining = t - Seconds();
-    if (remaining <= 0) return;
-    if (remaining <= 0.001) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
-      continue;
-    }
-    double wake = t - 0.001;
-    if (frames_.Pending(pc.Display())) wake = std::min(wake, frames_.NextAt());
-    SleepUntil(pc, wake);
-  }
-}
-
-void WindowBackend::ToneStarted(double freq_hz, double duration_ticks, double duration_seconds) {
-  (void)duration_ticks;
-  if (tone_given_early_) {
-    tone_given_early_ = false;
-    return;
-  }
-  if (speaker_) speaker_->Start(freq_hz, duration_seconds);
-}
-
-void WindowBackend::ToneFollows(double freq_hz, double duration_ticks, double duration_seconds) {
-  (void)duration_ticks;
-  if (!speaker_) return;
+bool WindowBackend::PlayTone(double freq_hz, double duration_seconds) {
+  if (!speaker_) return false;
   speaker_->Start(freq_hz, duration_seconds);
-  tone_given_early_ = true;
+  return true;
 }
 
 std::vector<double> WindowBackend::ToneStartLatencies() const {
@@ -285,13 +222,12 @@ void WindowBackend::SleepUntil(Console& pc, double t) {
 }
 
 void WindowBackend::TakeEvents(Console& pc) {
-  events_taken_at_ = Seconds();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(pc, event);
 }
 
 void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
-  last_event_seconds_ = Seconds();
+  EventCame();
   switch (event.type) {
     case SDL_QUIT:
       throw RunEnd{0};
@@ -339,12 +275,10 @@ void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
       pointer_x_ = event.button.x;
       pointer_y_ = event.button.y;
       const int bit = ButtonBit(event.button.button);
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        buttons_.Press(bit, Seconds());
-        input_pending_ = true;
-      } else {
-        buttons_.Release(bit);
-      }
+      if (event.type == SDL_MOUSEBUTTONDOWN)
+        PointerPressed(bit);
+      else
+        Buttons().Release(bit);
       break;
     }
     default:
@@ -382,15 +316,13 @@ void WindowBackend::HandleKeyDown(Console& pc, const SDL_KeyboardEvent& key) {
   }
 }
 
-void WindowBackend::Deliver(Console& pc, const KeyEvent& key) {
-  input_pending_ = true;
+void WindowBackend::KeyDelivered(Console& pc, const KeyEvent& key) {
   if (latency_log_ && !pc.WouldTrap(key) && keys_pressed_.size() < Console::kKeyBufferSize)
     keys_pressed_.push_back(Seconds());
-  pc.PressKey(key);
 }
 
 void WindowBackend::KeyTaken(Console& pc) {
-  input_pending_ = true;
+  RealTimeBackend::KeyTaken(pc);
   if (keys_pressed_.empty()) return;
   keys_taken_.push_back({keys_pressed_.front(), pc.Display().ShownVersion()});
   keys_pressed_.pop_front();
@@ -400,37 +332,34 @@ void WindowBackend::LogLatencies() {
   if (keys_taken_.empty()) return;
   const double presented_at = Seconds();
   std::erase_if(keys_taken_, [&](const TakenKey& key) {
-    if (key.shown_version >= frames_.PresentedVersion()) return false;
+    if (key.shown_version >= PresentedVersion()) return false;
     std::fprintf(latency_log_, "key->present %.3f ms\n", (presented_at - key.pressed_at) * 1000);
     return true;
   });
   std::fflush(latency_log_);
 }
 
-void WindowBackend::ReportPointer(Console& pc, bool pointer_read) {
-  if (!pointer_known_) return;
+std::optional<ModePoint> WindowBackend::PointerAt(const Framebuffer& fb) {
+  if (!pointer_known_) return std::nullopt;
   int window_w = 0;
   int window_h = 0;
   SDL_GetWindowSize(window_, &window_w, &window_h);
   int out_w = 0;
   int out_h = 0;
   view_->OutputSize(out_w, out_h);
-  if (window_w <= 0 || window_h <= 0 || out_w <= 0 || out_h <= 0) return;
-  const Framebuffer& fb = pc.Display();
+  if (window_w <= 0 || window_h <= 0 || out_w <= 0 || out_h <= 0) return std::nullopt;
   const Letterbox box(out_w, out_h, fb.Width(), fb.Height());
   // Window units to output pixels (they differ on HiDPI displays).
-  const ModePoint at = box.ToMode(pointer_x_ * static_cast<double>(out_w) / window_w,
-                                  pointer_y_ * static_cast<double>(out_h) / window_h);
-  pc.SetPointer(at.x, at.y, pointer_read ? buttons_.Read(Seconds()) : buttons_.Peek(Seconds()));
+  return box.ToMode(pointer_x_ * static_cast<double>(out_w) / window_w,
+                    pointer_y_ * static_cast<double>(out_h) / window_h);
 }
 
 void WindowBackend::RedrawWhole() {
-  frames_.Invalidate();
+  PresentAgain();
   view_->RedrawWhole();
 }
 
-void WindowBackend::PresentIfChanged(Console& pc) {
-  if (!frames_.Take(pc.Display(), Seconds())) return;
+void WindowBackend::Present(Console& pc) {
   view_->Present(pc.Display());
   LogLatencies();
 }
@@ -478,16 +407,9 @@ void WindowBackend::GrabKeyboardInFullScreen() {
   SDL_SetWindowKeyboardGrab(window_, FullScreen() ? SDL_TRUE : SDL_FALSE);
 }
 
-void WindowBackend::ToggleHints() {
-  hint_text_ = hints_.Toggle(Seconds());
+void WindowBackend::ShowHint(const std::string& text) {
+  hint_text_ = text;
   SDL_SetWindowTitle(window_, Title().c_str());
-}
-
-void WindowBackend::UpdateHint() {
-  if (const std::optional<std::string> text = hints_.Poll(Seconds())) {
-    hint_text_ = *text;
-    SDL_SetWindowTitle(window_, Title().c_str());
-  }
 }
 
 std::string WindowBackend::Title() const {
