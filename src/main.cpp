@@ -19,6 +19,7 @@
 #include "platform/headless/Script.h"
 #include "platform/host/SameFile.h"
 #include "platform/host/StopSignals.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/machine/Platform.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/window/Window.h"
@@ -117,11 +118,11 @@ Options ParseFlags(int argc, char** argv) {
       args.NoValue();
       std::fputs(kUsage, stdout);
       std::fputs(AdvisorUsage(), stdout);
-      std::exit(0);
+      std::exit(kExitNormal);
     } else if (flag == "--version") {
       args.NoValue();
       std::printf("pentoro %s\n", PENTORO_VERSION);
-      std::exit(0);
+      std::exit(kExitNormal);
     } else if (flag == "--headless") {
       args.NoValue();
       o.headless = true;
@@ -240,7 +241,7 @@ void StartRecording(Platform& pc, const Options& o, const AdvisorFlags& advisor_
 }
 
 int RunGame(Platform& pc, Game& game) {
-  int status = 0;
+  int status = kExitNormal;
   try {
     game.ProgramEntry();
   } catch (const RunEnd& end) {
@@ -248,7 +249,7 @@ int RunGame(Platform& pc, Game& game) {
   }
   game.ReportUnsavedGames();
   // A recording that could not be written whole fails the run that would otherwise succeed.
-  if (!pc.EndRecording() && status == 0) status = HeadlessBackend::kOutputFailed;
+  if (!pc.EndRecording() && status == kExitNormal) status = kOutputFailed;
   return status;
 }
 
@@ -283,7 +284,7 @@ int main(int argc, char** argv) {
   const std::optional<Fonts> fonts = Fonts::LoadDefault(font_error);
   if (!fonts) {
     std::fprintf(stderr, "pentoro: %s\n", font_error.c_str());
-    return 1;
+    return kCannotStart;
   }
 
   if (options.headless) {
@@ -303,7 +304,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "pentoro: %s\n", reason.c_str());
       return kUsageError;
     }
-    int status = 0;
+    int status = kExitNormal;
     {
       Platform pc(*terminal, *fonts, options.machine);
       Game game(pc);
@@ -325,7 +326,7 @@ int main(int argc, char** argv) {
                  "pentoro: no window could be opened (%s); pentoro --headless runs without "
                  "one (see pentoro --help)\n",
                  reason.c_str());
-    return 1;
+    return kCannotStart;
   }
   Platform pc(*window, *fonts, options.machine);
   Game game(pc);

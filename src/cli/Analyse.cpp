@@ -19,6 +19,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/host/OutputFile.h"
 #include "platform/host/StopSignals.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/machine/Platform.h"
 
 namespace pentoro {
@@ -26,8 +27,6 @@ namespace pentoro {
 namespace {
 
 using namespace advisor;
-
-constexpr int kDiverged = 5;
 
 // The headless back end of a replay: every face must come from the recording. A face drawn
 // with none queued means the game took another path than when it was recorded.
@@ -38,7 +37,7 @@ class ReplayBackend : public HeadlessBackend {
     std::optional<int> face = HeadlessBackend::QueuedFace();
     if (!face) {
       diverged_at = LastInput();
-      throw RunEnd{kDiverged};
+      throw RunEnd{kReplayDiverged};
     }
     return face;
   }
@@ -243,14 +242,14 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     if (ec) {
       std::fprintf(stderr, "pentoro: --analyse: cannot write %s (%s)\n", flags.html.c_str(),
                    ec.message().c_str());
-      return HeadlessBackend::kOutputFailed;
+      return kOutputFailed;
     }
   }
   std::string font_error;
   const std::optional<Fonts> fonts = Fonts::Load(Fonts::RomPath(), font_error);
   if (!fonts) {
     std::fprintf(stderr, "pentoro: %s\n", font_error.c_str());
-    return 1;
+    return kCannotStart;
   }
   const auto table = std::make_shared<const ValueTable>(LoadOrSolve(Rules::kGame));
   Analyser analyser(*table);
@@ -273,9 +272,9 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     std::fprintf(stderr, "pentoro: --analyse: no scratch directory for the replay in %s (%s)\n",
                  QuotedExcerpt(folder).c_str(), ec ? ec.message().c_str() : std::strerror(errno));
     if (!scratch.empty()) std::filesystem::remove(scratch, ec);
-    return 1;
+    return kCannotStart;
   }
-  int status = 0;
+  int status = kExitNormal;
   ReplayBackend backend(std::move(script), HeadlessOptions{});
   std::string player_then;  // whose turn it was when the replay ended
   int round_then = 0;
@@ -302,7 +301,7 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     round_then = static_cast<int>(s.RoundNumber);
   }
   std::filesystem::remove_all(scratch, ec);
-  if (StopSignal() != 0) return 128 + StopSignal();
+  if (StopSignal() != 0) return SignalStatus(StopSignal());
 
   // Where the replay left the recording: a face drawn with none left, or faces never drawn.
   std::optional<std::size_t> diverged = backend.diverged_at;
@@ -338,10 +337,10 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     const std::string recording = std::filesystem::path(flags.file).filename().string();
     if (!WriteOutputFile(html.string(), ReportHtml(analyser.Players(), recording, notes), why)) {
       std::fprintf(stderr, "pentoro: --analyse: %s\n", why.c_str());
-      if (status == 0 && !diverged) status = HeadlessBackend::kOutputFailed;
+      if (status == kExitNormal && !diverged) status = kOutputFailed;
     }
   }
-  if (diverged) return kDiverged;
+  if (diverged) return kReplayDiverged;
   return status;
 }
 

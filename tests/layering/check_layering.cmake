@@ -28,7 +28,7 @@ foreach(folder game rules computer screen)
         set(header "${CMAKE_MATCH_1}")
         # Own folders, the pure advisor library, and the machine's interface.
         if(NOT header MATCHES "^(game|rules|computer|screen|advisor)/[^/]+\\.h$"
-           AND NOT header MATCHES "^platform/(machine/Machine|devices/Keys|devices/Framebuffer|record/RecordFile|machine/RunEnd)\\.h$")
+           AND NOT header MATCHES "^platform/(machine/Machine|devices/Keys|devices/Framebuffer|record/RecordFile|machine/RunEnd|machine/ExitStatus)\\.h$")
           list(APPEND faults "${name}: ${line}")
         endif()
       else()
