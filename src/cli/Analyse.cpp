@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 
+#include "RunSession.h"
 #include "advisor/TableCache.h"
 #include "cli/AnalyseReport.h"
 #include "cli/CommandLine.h"
@@ -274,32 +275,30 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     if (!scratch.empty()) std::filesystem::remove(scratch, ec);
     return kCannotStart;
   }
-  int status = kExitNormal;
   ReplayBackend backend(std::move(script), HeadlessOptions{});
   std::string player_then;  // whose turn it was when the replay ended
   int round_then = 0;
-  {
-    MachineConfig machine;
-    machine.adapter = flags.cga ? Adapter::kCga : Adapter::kEga;
-    machine.mouse = !flags.no_mouse;
-    machine.command_interpreter = false;
-    machine.seed = 0;
-    Platform pc(backend, *fonts, machine);
-    Game game(pc);
+  SessionOptions session;
+  session.machine.adapter = flags.cga ? Adapter::kCga : Adapter::kEga;
+  session.machine.mouse = !flags.no_mouse;
+  session.machine.command_interpreter = false;
+  session.machine.seed = 0;
+  session.report_unsaved_games = false;
+  SessionHooks hooks;
+  hooks.start = [&](Platform&, Game& game) {
     if (flags.pc_optimal) game.SetPcMoves(OptimalPcMoves(table));
     game.SetDecisionObserver([&analyser, &backend](const GameState& s, const TurnMove& move) {
       analyser.Observe(s, move, backend.LastInput());
     });
-    try {
-      game.ProgramEntry();
-    } catch (const RunEnd& end) {
-      status = end.status;
-    }
+  };
+  hooks.end = [&](Platform&, const Game& game, int status) {
     const GameState& s = game.State();
     const auto current = static_cast<std::size_t>(s.CurrentPlayer);
     if (current < s.ScoreCard.size()) player_then = Trimmed(s.ScoreCard[current][0]);
     round_then = static_cast<int>(s.RoundNumber);
-  }
+    return status;
+  };
+  int status = RunSession(backend, *fonts, session, hooks);
   std::filesystem::remove_all(scratch, ec);
   if (StopSignal() != 0) return SignalStatus(StopSignal());
 
