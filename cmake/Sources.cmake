@@ -121,7 +121,7 @@ set(PENTORO_WEB_ADVISOR_SOURCES
   ${PENTORO_ADVISOR_SOURCES} cli/AdvisorView.cpp cli/Coach.cpp platform/web/AdvisorModule.cpp)
 
 # The program's start-up and its command line; the advisor's commands.
-set(PENTORO_PROGRAM_SOURCES main.cpp cli/CommandLine.cpp)
+set(PENTORO_PROGRAM_SOURCES main.cpp RunSession.cpp cli/CommandLine.cpp)
 set(PENTORO_ADVISOR_COMMAND_SOURCES cli/AdvisorCommands.cpp cli/AdvisorView.cpp cli/Analyse.cpp
   cli/AnalyseReport.cpp cli/Coach.cpp)
 
