@@ -38,7 +38,7 @@ set(rows
   "platform/interpreter"    "${below_machine}"                   "${posix}|vterm\\.h"
   "platform/record"         "${below_machine}"                   "${posix}"
   "platform/machine"        "${below_machine},platform/interpreter,platform/record" ""
-  "platform/realtime"       "${machine_parts}"                   "SDL\\.h"
+  "platform/realtime"       "${machine_parts}"                   "${posix}|SDL\\.h"
   "platform/headless"       "${machine_parts}"                   "${posix}"
   "platform/window"         "${back_end_base}"                   "${posix}|SDL\\.h"
   "platform/terminal"       "${back_end_base}"                   "${posix}|(chafa|termkey|unibilium|png)\\.h"
