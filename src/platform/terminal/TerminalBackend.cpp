@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/devices/LocalTime.h"
+#include "platform/devices/PcKeyboard.h"
 #include "platform/host/ProcessSession.h"
 #include "platform/machine/Console.h"
 #include "platform/realtime/SpeakerDevice.h"
@@ -276,7 +277,7 @@ void TerminalBackend::HandleEvent(Console* pc, const TerminalInputEvent& event) 
 
 void TerminalBackend::Deliver(Console& pc, const KeyEvent& key) {
   input_pending_ = true;
-  if (key.scan == scan::kF12 && key.text == ExtendedKey(scan::kF12)) {
+  if (FrontEndKeyOf(key) == FrontEndKey::kHints) {
     SetHintText(hints_.Toggle(Seconds()));
     return;
   }

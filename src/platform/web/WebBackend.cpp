@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/devices/PcKeyboard.h"
 #include "platform/machine/Console.h"
 #include "platform/realtime/Letterbox.h"
 #include "platform/web/Page.h"
@@ -151,7 +152,7 @@ void WebBackend::TakeEvents(Console& pc) {
     if (const std::optional<KeyEvent> mapped = MapBrowserKey(code, key, flags)) {
       input_pending_ = true;
       // F12 is the page's, as it is the window's: the game never sees it.
-      if (mapped->scan == scan::kF12 && mapped->text == ExtendedKey(scan::kF12)) {
+      if (FrontEndKeyOf(*mapped) == FrontEndKey::kHints) {
         page::ShowHint(hints_.Toggle(Seconds()));
         continue;
       }
