@@ -200,7 +200,8 @@ PcKeyResult PressPcKey(const HostKeyPress& press) {
   const int flags = press.flags;
   const int scan_code = key ? key->scan : 0;
   // The key traps see F1 to F10 whatever the shift state: each gives its own code alone.
-  if (key && key->group == G::kFunction) return {PcKeyResult::Kind::kKey, Extended(scan_code, flags)};
+  if (key && key->group == G::kFunction)
+    return {PcKeyResult::Kind::kKey, Extended(scan_code, flags)};
   if (key && (key->group == G::kCursor || (key->group == G::kKeypad && press.keypad_moves))) {
     if (scan_code == kKeypad5Scan) return {};
     return {PcKeyResult::Kind::kKey, Extended(scan_code, flags)};
