@@ -19,10 +19,10 @@ TEST(Utf8Test, DecodesCharactersAndMarksBrokenSequences) {
       {"\xC3\xA9x", U'\u00E9', 2, true},
       {"\xE2\x82\xA7", U'\u20A7', 3, true},
       {"\xF0\x9F\x8E\xB2", U'\U0001F3B2', 4, true},
-      {"\x82", 0xFFFD, 1, false},              // a continuation byte alone
-      {"\xFF", 0xFFFD, 1, false},              // never in UTF-8
-      {"\xC3", 0xFFFD, 1, false},              // cut short at the end
-      {"\xE2\x82x", 0xFFFD, 2, false},         // the lead and the continuation that came
+      {"\x82", 0xFFFD, 1, false},       // a continuation byte alone
+      {"\xFF", 0xFFFD, 1, false},       // never in UTF-8
+      {"\xC3", 0xFFFD, 1, false},       // cut short at the end
+      {"\xE2\x82x", 0xFFFD, 2, false},  // the lead and the continuation that came
       {"\xF0\x9F\x8E", 0xFFFD, 3, false},
   };
   for (const auto& c : cases) {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include <vector>
 #include "platform/terminal/TerminalKeys.h"
 #include "platform/web/WebKeyMap.h"
-#include <vector>
 #include "platform/window/KeyMap.h"
 
 namespace pentoro {
@@ -76,6 +76,9 @@ TEST(PcKeyboard, EveryFrontEndGivesTheKeysThePcGave) {
       {"Ctrl+J", SDLK_j, SDL_SCANCODE_J, KMOD_LCTRL, "j", "KeyJ", kCtrl, "\n", "\"\\n\" scan 36"},
       {"Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, "c", "KeyC", kCtrl, "\x03",
        "\"\\x3\" scan 46"},
+      // On a Cyrillic layout the C key types U+0441; Ctrl with it is still Ctrl+C.
+      {"Ctrl+C, Cyrillic", 0x441, SDL_SCANCODE_C, KMOD_LCTRL, "\xD1\x81", "KeyC", kCtrl, "\x03",
+       "\"\\x3\" scan 46"},
       {"Ctrl+]", SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL, "]", "BracketRight",
        kCtrl, "\x1d", "\"\\x1D\" scan 27"},
       {"Ctrl+Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_LCTRL, "Backspace",
@@ -87,17 +90,15 @@ TEST(PcKeyboard, EveryFrontEndGivesTheKeysThePcGave) {
       {"Shift+Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT, "Tab", "Tab", kShift, "\x1b[Z",
        "\"\\0\\xF\" scan 15"},
       {"Alt+Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LALT, "Tab", "Tab", kAlt, "\x1b\t", "no key"},
-      {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, "Enter", "Enter", kAlt,
-       "\x1b\r", "no key"},
-      {"Alt+X", SDLK_x, SDL_SCANCODE_X, KMOD_LALT, "x", "KeyX", kAlt, "\x1bx",
-       "\"\\0-\" scan 45"},
+      {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, "Enter", "Enter", kAlt, "\x1b\r",
+       "no key"},
+      {"Alt+X", SDLK_x, SDL_SCANCODE_X, KMOD_LALT, "x", "KeyX", kAlt, "\x1bx", "\"\\0-\" scan 45"},
       {"Alt+Space", SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT, " ", "Space", kAlt, "\x1b ",
        "\"\\09\" scan 57"},
-      {"Alt+,", SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_LALT, ",", "Comma", kAlt, "\x1b,",
-       "no key"},
+      {"Alt+,", SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_LALT, ",", "Comma", kAlt, "\x1b,", "no key"},
       {"F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_NONE, "F5", "F5", 0, "\x1b[15~", "\"\\0?\" scan 63"},
-      {"Ctrl+Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_LCTRL, "ArrowUp", "ArrowUp", kCtrl,
-       "\x1b[1;5A", "\"\\0H\" scan 72"},
+      {"Ctrl+Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_LCTRL, "ArrowUp", "ArrowUp", kCtrl, "\x1b[1;5A",
+       "\"\\0H\" scan 72"},
       {"keypad 5, Num Lock off", SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NONE, "Clear", "Numpad5", 0,
        "\x1b[E", "no key"},
   };

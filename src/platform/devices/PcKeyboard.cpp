@@ -122,7 +122,8 @@ bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The control character Ctrl gives with a key, or -1: letters and [ \ ] by what the layout
-// types with them, Escape, Enter and Backspace by the key.
+// types with them (by the key's US character where the layout's is none of ASCII, as on a
+// Cyrillic layout), Escape, Enter and Backspace by the key.
 int ControlCode(const HostKeyPress& press) {
   if (press.key) {
     switch (press.key->scan) {
@@ -137,6 +138,7 @@ int ControlCode(const HostKeyPress& press) {
     }
   }
   char32_t c = press.character;
+  if ((c == 0 || c >= 0x80) && press.key) c = static_cast<unsigned char>(press.key->plain);
   if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
   if (c >= 'a' && c <= 'z') return static_cast<int>(c - 'a') + 1;
   if (c == '[') return 0x1B;
