@@ -23,6 +23,7 @@ set(PENTORO_ADVISOR_SOURCES
 # machine over them.
 set(PENTORO_MACHINE_SOURCES
   platform/devices/Cp437.cpp platform/devices/Fonts.cpp platform/devices/Framebuffer.cpp
+  platform/devices/PcKeyboard.cpp platform/devices/Utf8.cpp
   platform/devices/LocalTime.cpp platform/devices/Random.cpp platform/devices/TextDump.cpp
   platform/host/OutputFile.cpp platform/host/SameFile.cpp platform/host/SignalHold.cpp
   platform/host/StopSignals.cpp
