@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/HintSource.h"
 #include "cli/AdvisorCommands.h"
 #include "cli/CommandLine.h"
 #include "game/Game.h"
