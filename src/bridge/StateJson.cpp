@@ -32,7 +32,7 @@ T MemberValue(double v, const char* key) {
 
 bool StateFromDump(const std::string& dump, GameState& s, std::string& why) {
   try {
-    const nlohmann::json j = nlohmann::json::parse(dump);
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(dump);
     auto number = [&](const char* key) {
       return MemberValue<single>(j.at(key).get<double>(), key);
     };
