@@ -18,6 +18,13 @@ set(PENTORO_ADVISOR_SOURCES
   advisor/Advice.cpp advisor/DiceSets.cpp advisor/Rules.cpp advisor/Solver.cpp
   advisor/TableCache.cpp)
 
+# Between the game and the advisor: the decision a game state holds, the hints and the
+# advisor's words for them, the computer's optimal moves, and game states and advice in JSON
+# (StateJson.cpp, the one unit that includes the JSON library).
+set(PENTORO_BRIDGE_SOURCES
+  bridge/AdvisorView.cpp bridge/Coach.cpp bridge/HintSource.cpp bridge/OptimalPcMoves.cpp
+  bridge/StateJson.cpp)
+
 # The emulated PC as every build has it, with the headless back end: its devices (adapter,
 # fonts, keys, clock, random source), host services, record files and recording, and the
 # machine over them.
@@ -67,7 +74,8 @@ set(PENTORO_TERMINAL_MODULE_SOURCES platform/terminal/TerminalModuleEntry.cpp)
 
 # What the web page links in place of a file that only a build for this computer has: one row
 # a stand-in, "native files it replaces" (joined by "+"), then the stand-in (under
-# platform/web/, the stand-ins of host services in standins/). The native build compiles the
+# platform/web/, the stand-ins of host services in standins/; that of the advisor's commands in
+# cli/, beside the commands, as it holds nothing of the page). The native build compiles the
 # native files from the lists above; the web build compiles the stand-ins, and
 # pentoro_check_stand_ins checks that the two sides of each row are in their builds.
 set(PENTORO_STAND_IN_TABLE
@@ -83,8 +91,10 @@ set(PENTORO_STAND_IN_TABLE
       platform/web/standins/WebInterpreterScreen.cpp
   "platform/terminal/PictureMode.cpp+platform/terminal/TerminalLoader.cpp"
       platform/web/standins/WebTerminal.cpp
+  "bridge/HintSource.cpp"
+      platform/web/standins/WebHintSource.cpp
   "cli/AdvisorCommands.cpp+cli/Analyse.cpp"
-      platform/web/standins/WebAdvisorCommands.cpp)
+      cli/NoAdvisorCommands.cpp)
 
 # The stand-ins of the table, and the native files they replace.
 set(PENTORO_WEB_STAND_IN_SOURCES "")
@@ -119,12 +129,13 @@ endfunction()
 # The web page's advisor module, loaded when hints are first asked for: the advisor and its
 # view of a game, with the calls the page makes.
 set(PENTORO_WEB_ADVISOR_SOURCES
-  ${PENTORO_ADVISOR_SOURCES} cli/AdvisorView.cpp cli/Coach.cpp platform/web/AdvisorModule.cpp)
+  ${PENTORO_ADVISOR_SOURCES} bridge/AdvisorView.cpp bridge/Coach.cpp bridge/StateJson.cpp
+  platform/web/AdvisorModule.cpp)
 
 # The program's start-up and its command line; the advisor's commands.
 set(PENTORO_PROGRAM_SOURCES main.cpp RunSession.cpp cli/CommandLine.cpp)
-set(PENTORO_ADVISOR_COMMAND_SOURCES cli/AdvisorCommands.cpp cli/AdvisorView.cpp cli/Analyse.cpp
-  cli/AnalyseReport.cpp cli/Coach.cpp)
+set(PENTORO_ADVISOR_COMMAND_SOURCES cli/AdvisorCommands.cpp cli/Analyse.cpp
+  cli/AnalyseReport.cpp)
 
 # `var` holds the list `list` with each source's path under `root`/src.
 function(pentoro_sources var root list)

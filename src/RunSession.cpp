@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "bridge/HintSource.h"
 #include "cli/CommandLine.h"
 #include "platform/machine/ExitStatus.h"
 #include "platform/machine/RunEnd.h"

@@ -57,7 +57,7 @@ std::vector<Option> Advise(const ValueTable& table, const TurnPosition& turn);
 std::vector<Option> Advise(const ValueTable& table, const TurnValues& values,
                            const TurnPosition& turn);
 
-// The JSON kind name and the box's score code.
+// The JSON kind name ("roll", "score", "undo").
 const char* KindName(Option::Kind kind);
 
 }  // namespace pentoro::advisor

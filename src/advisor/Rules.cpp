@@ -13,7 +13,6 @@ constexpr const char* kBoxNames[kBoxCount] = {
     "Fives",      "Sixes",          "Three of a kind", "Four of a kind",
     "Full house", "Small straight", "Large straight",  "Pentoro",
     "Chance"};
-constexpr char kBoxCodes[kBoxCount + 1] = "123456TFHSLPC";
 
 int MostAlike(const FaceCounts& d) { return *std::max_element(d.begin() + 1, d.end()); }
 
@@ -62,15 +61,7 @@ int NaturalPay(Rules rules, const FaceCounts& d, int box) {
 
 int Position::UsedCount() const { return std::popcount(used); }
 
-char BoxCode(int box) { return kBoxCodes[box]; }
 std::string BoxName(int box) { return kBoxNames[box]; }
-
-int CodeBox(char code) {
-  if (code >= 'a' && code <= 'z') code = static_cast<char>(code - 'a' + 'A');
-  for (int b = 0; b < kBoxCount; ++b)
-    if (kBoxCodes[b] == code) return b;
-  return -1;
-}
 
 std::optional<int> BoxPay(Rules rules, const Position& p, const FaceCounts& d, int box) {
   if (p.Used(box)) return std::nullopt;

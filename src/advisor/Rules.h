@@ -84,11 +84,8 @@ struct Position {
   friend bool operator==(const Position&, const Position&) = default;
 };
 
-// The score code of a box ("1".."6", "T", "F", "H", "S", "L", "P", "C") and its name.
-char BoxCode(int box);
+// The name of a box ("Aces", "Full house", ...).
 std::string BoxName(int box);
-// The box of a score code (either case), or -1.
-int CodeBox(char code);
 
 // What box `box` pays for `dice` in `position` (before any bonus), or nothing when the rules
 // refuse the box there. A used box is refused.

@@ -1,21 +1,16 @@
-// The advisor's flags, its commands --optimum and --advise (--analyse is in Analyse.cpp), and
-// its view of a game: the decision at hand, the hints and the computer's optimal moves.
+// The advisor's flags and its commands --optimum and --advise (--analyse is in Analyse.cpp).
 #include "cli/AdvisorCommands.h"
 
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <future>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <utility>
 
 #include "advisor/TableCache.h"
+#include "bridge/AdvisorView.h"
+#include "bridge/Coach.h"
+#include "bridge/OptimalPcMoves.h"
+#include "bridge/StateJson.h"
 #include "cli/Analyse.h"
-#include "cli/Coach.h"
 #include "cli/CommandLine.h"
-#include "cli/HintPoint.h"
-#include "platform/realtime/HintFeed.h"
 
 namespace pentoro {
 
@@ -31,13 +26,6 @@ std::optional<std::string> ReadCommandFile(const AdvisorFlags& flags, const char
 namespace {
 
 using namespace advisor;
-
-std::string Trimmed(const std::string& name) {
-  const auto end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
-}
-
-double Rounded(double v) { return std::round(v * 10000) / 10000; }
 
 int Optimum(const AdvisorFlags& f) {
   const Rules rules = f.standard_rules ? Rules::kStandard
@@ -65,7 +53,8 @@ int AdviseCommand(const AdvisorFlags& f) {
     std::fprintf(stderr, "pentoro: --advise: %s: %s\n", f.file.c_str(), why.c_str());
     return kUsageError;
   }
-  const std::string player = Trimmed(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][0]);
+  const std::string player =
+      TrimRight(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][card::Name]);
   const ValueTable table = LoadOrSolve(Rules::kGame);
   if (f.hint) {
     // The hint line of a front end (F12) for this position, word for word.
@@ -75,31 +64,14 @@ int AdviseCommand(const AdvisorFlags& f) {
   }
   const std::vector<Option> options = Advise(table, *turn);
   if (f.json) {
-    nlohmann::ordered_json out;
-    out["player"] = player;
-    out["rolls_left"] = turn->RollsLeft();
-    out["options"] = nlohmann::ordered_json::array();
-    for (const Option& o : options) {
-      nlohmann::ordered_json j;
-      j["kind"] = KindName(o.kind);
-      j["action"] = o.action;
-      if (o.kind == Option::Kind::kRoll) j["throw"] = o.throw_dice;
-      if (o.all_marked) j["all_marked"] = true;
-      if (o.kind == Option::Kind::kScore) j["box"] = std::string(1, BoxCode(o.box));
-      j["value"] = Rounded(o.value);
-      out["options"].push_back(j);
-    }
-    std::printf("%s\n", out.dump().c_str());
+    std::printf("%s\n", OptionsJson(player, turn->RollsLeft(), options).c_str());
     return kExitNormal;
   }
   std::string where;
   if (turn->rolls_made == 0) {
     where = "before the first roll";
   } else {
-    where = "dice";
-    for (const int d : turn->faces) where += " " + std::to_string(d);
-    const int left = turn->RollsLeft();
-    where += left == 0 ? ", no roll left" : left == 1 ? ", 1 roll left" : ", 2 rolls left";
+    where = DiceText(turn->faces) + ", " + RollsLeftText(turn->RollsLeft());
   }
   std::printf("%s: %s, %d points on the card; best options (expected final score):\n",
               player.c_str(), where.c_str(), turn->points);
@@ -218,69 +190,9 @@ int RunAdvisorCommand(const AdvisorFlags& flags) {
   }
 }
 
-std::function<std::string()> HintSource(const Game& game) {
-  struct Hints {
-    std::future<ValueTable> loading;
-    std::optional<ValueTable> table;
-    std::string key, text;
-  };
-  auto hints = std::make_shared<Hints>();
-  return [hints, &game]() -> std::string {
-    if (!hints->table && !hints->loading.valid()) {
-      // A table in the cache loads in a millisecond: the first hint comes at once. Only a
-      // table to be solved is left to the background.
-      std::string why;
-      hints->table = LoadTable(DefaultCachePath(Rules::kGame), Rules::kGame, why);
-      if (!hints->table)
-        hints->loading = std::async(std::launch::async, [] { return LoadOrSolve(Rules::kGame); });
-    }
-    if (!hints->table) {
-      if (hints->loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return kHintSolving;
-      hints->table = hints->loading.get();
-    }
-    const GameState& s = game.State();
-    std::string key = HintPoint(s);
-    if (key.empty()) return "";
-    if (key != hints->key) {
-      hints->key = key;
-      hints->text = HintText(*hints->table, s);
-    }
-    return hints->text;
-  };
-}
-
 void WireAdvisor(Game& game, const AdvisorFlags& flags) {
   if (!flags.pc_optimal) return;
   game.SetPcMoves(OptimalPcMoves(std::make_shared<const ValueTable>(LoadOrSolve(Rules::kGame))));
-}
-
-std::function<TurnMove(const GameState&)> OptimalPcMoves(std::shared_ptr<const ValueTable> table) {
-  return [table = std::move(table)](const GameState& s) {
-    TurnMove move;
-    std::string why;
-    const std::optional<TurnPosition> turn = TurnFromState(s, why);
-    std::vector<Option> options;
-    if (turn) options = Advise(*table, *turn);
-    if (options.empty()) {
-      // No position the advisor knows (never in a game): the first free box.
-      move.kind = TurnMove::Kind::kScore;
-      move.row = 13;
-      for (int row = 1; row <= 13; ++row)
-        if (s.TurnCard[static_cast<std::size_t>(row)] == "     ") {
-          move.row = row;
-          break;
-        }
-      return move;
-    }
-    const Option& best = options.front();
-    move.kind = best.kind == Option::Kind::kRoll    ? TurnMove::Kind::kRoll
-                : best.kind == Option::Kind::kScore ? TurnMove::Kind::kScore
-                                                    : TurnMove::Kind::kUndo;
-    move.throw_dice = best.throw_dice;
-    move.row = best.box + 1;
-    return move;
-  };
 }
 
 }  // namespace pentoro

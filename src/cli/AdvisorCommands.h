@@ -3,13 +3,9 @@
 // stay apart.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "advisor/Advice.h"
-#include "cli/AdvisorView.h"
 #include "game/Game.h"
 
 namespace pentoro {
@@ -38,15 +34,6 @@ const char* AdvisorUsage();
 
 // Runs --optimum, --advise or --analyse and returns the exit status.
 int RunAdvisorCommand(const AdvisorFlags& flags);
-
-// The computer's moves by the advisor (--pc-strategy optimal).
-std::function<TurnMove(const GameState&)> OptimalPcMoves(
-    std::shared_ptr<const advisor::ValueTable> table);
-
-// The hints of a front end (F12): the best option at every decision of a human player, ""
-// elsewhere (the computer's turn, after a score, setup and the end of the game). The table is
-// loaded, or solved, in the background the first time a hint is asked for.
-std::function<std::string()> HintSource(const Game& game);
 
 // The advisor's part in a game the program plays: the computer's moves by the advisor with
 // --pc-strategy optimal, else nothing.

@@ -14,6 +14,9 @@
 
 #include "RunSession.h"
 #include "advisor/TableCache.h"
+#include "bridge/AdvisorView.h"
+#include "bridge/CardRows.h"
+#include "bridge/OptimalPcMoves.h"
 #include "cli/AnalyseReport.h"
 #include "cli/CommandLine.h"
 #include "platform/devices/Fonts.h"
@@ -69,11 +72,6 @@ class ReplayBackend : public HeadlessBackend {
   std::optional<std::size_t> diverged_at;  // the token at which the replay left the recording
 };
 
-std::string Trimmed(const std::string& name) {
-  const auto end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
-}
-
 // The faces kept by a throw of `thrown` out of `faces`.
 FaceCounts Kept(const std::array<int, 5>& faces, const std::vector<int>& thrown) {
   FaceCounts kept{};
@@ -88,7 +86,8 @@ class Analyser {
   explicit Analyser(const ValueTable& table) : table_(table) {}
 
   void Observe(const GameState& s, const TurnMove& move, std::size_t token) {
-    PlayerReport& me = Player(Trimmed(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][0]));
+    PlayerReport& me =
+        Player(TrimRight(s.ScoreCard[static_cast<std::size_t>(s.CurrentPlayer)][card::Name]));
     std::vector<JudgedDecision>& mine = me.decisions;
     if (move.kind == TurnMove::Kind::kScoreTakenBack) {
       // The score is not final: it is judged again when the player scores anew.
@@ -114,7 +113,7 @@ class Analyser {
                 ? o.kind == Option::Kind::kRoll && o.all_marked == marked &&
                       Kept(turn->faces, o.throw_dice) == Kept(turn->faces, move.throw_dice)
             : move.kind == TurnMove::Kind::kScore
-                ? o.kind == Option::Kind::kScore && o.box == move.row - 1
+                ? o.kind == Option::Kind::kScore && o.box == BoxOfRow(move.row)
                 : o.kind == Option::Kind::kUndo;
         if (same && !taken) taken = &o;
       }
@@ -294,7 +293,7 @@ int AnalyseRecording(const AdvisorFlags& flags) {
   hooks.end = [&](Platform&, const Game& game, int status) {
     const GameState& s = game.State();
     const auto current = static_cast<std::size_t>(s.CurrentPlayer);
-    if (current < s.ScoreCard.size()) player_then = Trimmed(s.ScoreCard[current][0]);
+    if (current < s.ScoreCard.size()) player_then = TrimRight(s.ScoreCard[current][card::Name]);
     round_then = static_cast<int>(s.RoundNumber);
     return status;
   };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bridge/Coach.h"
 #include "platform/devices/Framebuffer.h"
 
 namespace pentoro {
@@ -367,11 +368,8 @@ std::string CardPicture(const PlayerReport& p, const std::string& id) {
 }  // namespace
 
 std::string PositionText(const JudgedDecision& d) {
-  std::string where = "round " + std::to_string(d.round) + ", dice";
-  for (const int f : d.faces) where += " " + std::to_string(f);
-  return where + (d.rolls_left == 0   ? " (no roll left)"
-                  : d.rolls_left == 1 ? " (1 roll left)"
-                                      : " (2 rolls left)");
+  return "round " + std::to_string(d.round) + ", " + DiceText(d.faces) + " (" +
+         RollsLeftText(d.rolls_left) + ")";
 }
 
 std::string DecisionListText(const std::vector<PlayerReport>& players) {

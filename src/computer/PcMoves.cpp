@@ -50,8 +50,7 @@ void Game::PcScoreRow(int row) {
     CountUpperFace();
     PcWriteRow(row, s_.UpperScore);
   } else {
-    const char codes[] = "TFHSLPC";
-    s_.CodeKey = text(1, codes[row - 7]);
+    s_.CodeKey = text(1, card::RowCode(row));
     switch (row) {
       case 7:
         ScoreThreeOfAKind();

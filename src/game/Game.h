@@ -28,7 +28,16 @@ text NumberText(double value);
 // `t` padded on the right with blanks to `width` characters.
 text PadRight(const text& t, std::size_t width);
 text PadLeft(const text& t, std::size_t width);
-text TrimRight(const text& t);
+// `t` without the blanks at its end, or at its start. Inline, for the advisor's words too
+// (bridge/), which the web page's advisor module has without the game's code.
+inline text TrimRight(const text& t) {
+  const std::size_t end = t.find_last_not_of(' ');
+  return end == text::npos ? text() : t.substr(0, end + 1);
+}
+inline text TrimLeft(const text& t) {
+  const std::size_t start = t.find_first_not_of(' ');
+  return start == text::npos ? text() : t.substr(start);
+}
 // The key read is one of the texts `a`, `b` and `c` (the later ones may be left out).
 inline bool Is(const text& key, const char* a, const char* b = nullptr, const char* c = nullptr) {
   return key == a || (b && key == b) || (c && key == c);

@@ -164,6 +164,19 @@ inline constexpr int SubTotal = 19;      // UpperTotal + UpperBonus
 inline constexpr int LastRow = 20;       // the last row copied between ScoreCard and TurnCard
 // The upper box that counts the dice showing `face` (1 to 6).
 constexpr int UpperRow(int face) { return Aces - 1 + face; }
+// The score codes, the keys after S that name the boxes Aces to Chance, in the card's order.
+inline constexpr char ScoreCodes[] = "123456TFHSLPC";
+// The score code of box `row` (Aces to Chance).
+constexpr char RowCode(int row) { return ScoreCodes[row - Aces]; }
+// The box a score code names (a letter in either case), or 0 for a key that names none.
+constexpr int CodeRow(char code) {
+  if (code >= 'a' && code <= 'z') code = static_cast<char>(code - 'a' + 'A');
+  for (int row = Aces; row <= Chance; ++row)
+    if (RowCode(row) == code) return row;
+  return 0;
+}
+// The box a key names when it is one score code, else 0.
+inline int CodeRow(const text& key) { return key.size() == 1 ? CodeRow(key[0]) : 0; }
 }  // namespace card
 
 struct GameState {

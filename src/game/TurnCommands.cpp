@@ -109,13 +109,7 @@ void Game::Observe(TurnMove::Kind kind) {
   for (int die = 1; die <= 5; ++die)
     if (s_.DiscardMark[0] == 0 || s_.DiscardMark[static_cast<std::size_t>(die)] == 1)
       move.throw_dice.push_back(die);
-  const text codes = "123456TFHSLPC";
-  if (s_.CodeKey.size() == 1) {
-    const char c = s_.CodeKey[0];
-    move.row =
-        static_cast<int>(codes.find(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) +
-        1;
-  }
+  move.row = card::CodeRow(s_.CodeKey);
   observer_(s_, move);
 }
 

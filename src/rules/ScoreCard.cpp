@@ -40,11 +40,6 @@ text PadLeft(const text& t, std::size_t width) {
   return t.size() >= width ? t : text(width - t.size(), ' ') + t;
 }
 
-text TrimRight(const text& t) {
-  const std::size_t end = t.find_last_not_of(' ');
-  return end == text::npos ? text() : t.substr(0, end + 1);
-}
-
 void Game::UpdateTotals() {
   auto& cells = s_.TurnCard;
   auto value = [&](int row) {

@@ -6,29 +6,19 @@ namespace pentoro {
 namespace {
 
 struct LowerCode {
-  char letter;
   int row;
   void (Game::*score)();
 };
 
 constexpr LowerCode kLowerCodes[] = {
-    {'T', card::ThreeOfAKind, &Game::ScoreThreeOfAKind},
-    {'F', card::FourOfAKind, &Game::ScoreFourOfAKind},
-    {'H', card::FullHouse, &Game::ScoreFullHouse},
-    {'S', card::SmallStraight, &Game::ScoreStraight},
-    {'L', card::LargeStraight, &Game::ScoreStraight},
-    {'P', card::Pentoro, &Game::ScorePentoro},
-    {'C', card::Chance, &Game::ScoreChance},
+    {card::ThreeOfAKind, &Game::ScoreThreeOfAKind},
+    {card::FourOfAKind, &Game::ScoreFourOfAKind},
+    {card::FullHouse, &Game::ScoreFullHouse},
+    {card::SmallStraight, &Game::ScoreStraight},
+    {card::LargeStraight, &Game::ScoreStraight},
+    {card::Pentoro, &Game::ScorePentoro},
+    {card::Chance, &Game::ScoreChance},
 };
-
-// The card row a score code names, or 0.
-int CodeRow(const text& key) {
-  if (key.size() != 1) return 0;
-  if (key[0] >= '1' && key[0] <= '6') return card::UpperRow(key[0] - '0');
-  for (const LowerCode& code : kLowerCodes)
-    if (key[0] == code.letter || key[0] == code.letter + ('a' - 'A')) return code.row;
-  return 0;
-}
 
 }  // namespace
 
@@ -44,7 +34,7 @@ void Game::EnterScore() {
   ClearMessageField();
 
   const text key = s_.CodeKey;
-  const int row = CodeRow(key);
+  const int row = card::CodeRow(key);
   if (row >= card::Aces && row <= card::Sixes) {
     if (!RowEmpty(row)) {
       ShowBoxFull();
@@ -90,7 +80,8 @@ void Game::ShowBoxFull() {
 
 void Game::UndoScore() {
   s_.Restoring = 1;  // no banner, no bonus and no click while the dice are shown again
-  if (const int row = CodeRow(s_.CodeKey)) s_.TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
+  if (const int row = card::CodeRow(s_.CodeKey))
+    s_.TurnCard[static_cast<std::size_t>(row)] = EmptyCell;
   ShowRoll();
   UpdateTotals();
   BlankTotalFields();

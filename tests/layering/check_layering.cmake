@@ -13,7 +13,8 @@ cmake_minimum_required(VERSION 3.20)
 # The game (game, rules, computer, screen) reaches the machine only through its interface:
 # Machine.h and the types its calls take, never Platform.h, Console.h, Backend.h or a back end.
 # The advisor knows nothing of the game or the platform; only its cache file reaches the
-# operating system. The platform's parts build on each other from host services upward; each
+# operating system. The bridge between the game and the advisor knows no back end, and one
+# small unit of it alone includes the JSON library (which is slow to compile). The platform's parts build on each other from host services upward; each
 # back end uses the parts below it and none uses another, except where the web page stands in
 # for a native file and includes the header it defines.
 set(game_interface "platform/machine/Machine.h,platform/machine/RunEnd.h,platform/machine/ExitStatus.h,platform/devices/Keys.h,\
@@ -25,8 +26,9 @@ set(back_end_base "${machine_parts},platform/realtime")
 
 set(rows
   "."                       "cli,bridge,game,advisor,platform"   "${posix}"
-  "cli"                     "bridge,game,advisor,platform"       "${posix}|nlohmann/json\\.hpp"
-  "bridge"                  "game,rules,computer,screen,advisor,${machine_parts}" ""
+  "cli"                     "bridge,game,advisor,platform"       "${posix}"
+  "bridge"                  "game,rules,computer,screen,advisor,platform/machine,platform/devices" ""
+  "bridge/StateJson.cpp"    "game,rules,computer,screen,advisor,platform/machine,platform/devices" "nlohmann/json\\.hpp"
   "game"                    "rules,computer,screen,advisor,${game_interface}" "game"
   "rules"                   "game,computer,screen,advisor,${game_interface}" "game"
   "computer"                "game,rules,screen,advisor,${game_interface}" "game"
@@ -43,7 +45,7 @@ set(rows
   "platform/window"         "${back_end_base}"                   "${posix}|SDL\\.h"
   "platform/terminal"       "${back_end_base}"                   "${posix}|(chafa|termkey|unibilium|png)\\.h"
   "platform/web"            "${back_end_base},bridge,advisor,platform/window/Window.h" "emscripten\\.h"
-  "platform/web/standins"   "${back_end_base},platform/web,bridge,cli/AdvisorCommands.h,platform/terminal/Terminal.h" "emscripten\\.h")
+  "platform/web/standins"   "${back_end_base},platform/web,bridge,platform/terminal/Terminal.h" "emscripten\\.h")
 
 # Standard headers the game may use: containers, algorithms, numbers and text in memory.
 set(game_system

@@ -13,8 +13,8 @@
 
 #include "Harness.h"
 #include "advisor/TableCache.h"
-#include "cli/AdvisorCommands.h"
-#include "cli/AdvisorView.h"
+#include "bridge/AdvisorView.h"
+#include "bridge/HintSource.h"
 #include "platform/devices/Fonts.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/machine/Platform.h"

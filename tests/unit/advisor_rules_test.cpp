@@ -6,6 +6,7 @@
 
 #include "GameFixture.h"
 #include "advisor/Solver.h"
+#include "bridge/CardRows.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(AdvisorPays, AgreeWithTheGamesScoreEntry) {
           }
           for (std::size_t i = 0; i < 5; ++i)
             S().DieValue[i + 1] = static_cast<pentoro::integer>(faces[i]);
-          const std::optional<int> game = GameScores(BoxCode(box), box + 1);
+          const std::optional<int> game = GameScores(pentoro::BoxCode(box), pentoro::RowOfBox(box));
           const std::optional<int> advisor = BoxPay(Rules::kGame, p, counts, box);
           ASSERT_EQ(game, advisor)
               << "box " << BoxName(box) << ", dice " << faces[0] << faces[1] << faces[2] << faces[3]

@@ -29,6 +29,11 @@ struct ShownDice {
 // The platform calls at which input is taken and trapped keys run.
 enum class PollKind { kKeyRead, kClockRead, kPointerRead, kTone };
 
+// What a hint source says while the advisor's table is being solved.
+inline constexpr char kHintSolving[] = "the advisor is solving its table...";
+// What it says where the advisor cannot be had (a web page whose browser refused it).
+inline constexpr char kHintUnavailable[] = "no hints: the advisor could not be loaded";
+
 class Backend {
  public:
   Backend() = default;
@@ -114,6 +119,8 @@ class Backend {
   // picture): `source` returns the hint for this moment of the game, "" for none. A back end
   // that shows hints asks it now and then while they are on; it is never drawn into the
   // picture and the game never sees the key that switches them.
+  // While the advisor's table is being solved the source returns kHintSolving, where the
+  // advisor cannot be had kHintUnavailable.
   // NOLINTNEXTLINE(performance-unnecessary-value-param): taken by value, as overrides move it
   virtual void SetHintSource(std::function<std::string()> /*source*/) {}
 

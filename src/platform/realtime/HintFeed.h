@@ -13,12 +13,9 @@
 #include <string>
 #include <utility>
 
-namespace pentoro {
+#include "platform/machine/Backend.h"
 
-// What a hint source says while the advisor's table is being solved.
-inline constexpr char kHintSolving[] = "the advisor is solving its table...";
-// What it says where the advisor cannot be had (a web page whose browser refused it).
-inline constexpr char kHintUnavailable[] = "no hints: the advisor could not be loaded";
+namespace pentoro {
 
 class HintFeed {
  public:

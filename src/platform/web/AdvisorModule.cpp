@@ -9,7 +9,7 @@
 #include <string>
 
 #include "advisor/TableCache.h"
-#include "cli/AdvisorView.h"
+#include "bridge/AdvisorView.h"
 
 namespace {
 

@@ -1,19 +1,16 @@
-// The advisor's view of a game: the decision at hand in a game state (or in its JSON dump) and
-// the hint line for it. Both the program and the web page's advisor module use it, so that a
-// hint reads the same wherever it is shown.
+// The advisor's view of a game: the decision at hand in a game state (or in its JSON dump, read
+// by StateJson.h) and the hint line for it. Both the program and the web page's advisor module
+// use it, so that a hint reads the same wherever it is shown.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "advisor/Advice.h"
+#include "bridge/StateJson.h"
 #include "game/GameState.h"
 
 namespace pentoro {
-
-// The members of a state dump (--dump-state) that the advisor reads, copied into `s`; false
-// with the reason when the text is no dump of the game or a number is beyond its member.
-bool StateFromDump(const std::string& dump, GameState& s, std::string& why);
 
 // The advisor's view of the game state at a decision point of the current player's turn, or
 // nothing (with the reason) when no decision is at hand. While the game waits for Next the

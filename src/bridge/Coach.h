@@ -2,6 +2,7 @@
 // dice's own terms, and the verdict on a score while it can still be taken back.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,11 @@
 #include "game/GameState.h"
 
 namespace pentoro {
+
+// The dice as the advisor's words name them ("dice 3 3 3 1 1"), and the rolls left of a turn
+// ("no roll left", "1 roll left", "2 rolls left").
+std::string DiceText(const std::array<int, 5>& faces);
+std::string RollsLeftText(int rolls_left);
 
 // The box's label on the score card ("House" for the full house).
 std::string CardLabel(int box);

@@ -1,9 +1,12 @@
 // The hint and the verdict on a written score, in the words the player sees on the board.
-#include "cli/Coach.h"
+#include "bridge/Coach.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+
+#include "bridge/CardRows.h"
+#include "game/Game.h"
 
 namespace pentoro {
 
@@ -24,12 +27,6 @@ std::array<int, 5> SeenFaces(const GameState& s) {
 
 bool Thrown(const Option& o, int die) {
   return std::find(o.throw_dice.begin(), o.throw_dice.end(), die) != o.throw_dice.end();
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A keep in words: by the dice's numbers while they are plain, by faces where a die to throw
@@ -71,6 +68,16 @@ std::string Points(double loss) {
 
 }  // namespace
 
+std::string DiceText(const std::array<int, 5>& faces) {
+  std::string text = "dice";
+  for (const int face : faces) text += " " + std::to_string(face);
+  return text;
+}
+
+std::string RollsLeftText(int rolls_left) {
+  return rolls_left == 0 ? "no roll left" : rolls_left == 1 ? "1 roll left" : "2 rolls left";
+}
+
 std::string CardLabel(int box) {
   return box == advisor::kFullHouse ? "House" : advisor::BoxName(box);
 }
@@ -90,14 +97,15 @@ std::string HintWords(const std::vector<Option>& options, const GameState& s) {
 
 std::string WrittenVerdict(const std::vector<Option>& options, const GameState& s) {
   if (options.empty() || s.CodeKey.size() != 1) return "";
-  const int box = advisor::CodeBox(s.CodeKey[0]);
+  const int box = CodeBox(s.CodeKey[0]);
   if (box < 0) return "";
   const auto written = std::find_if(options.begin(), options.end(), [&](const Option& o) {
     return o.kind == Option::Kind::kScore && o.box == box;
   });
   if (written == options.end()) return "";
   const std::string score =
-      CardLabel(box) + " " + Trim(s.TurnCard[static_cast<std::size_t>(box + 1)]);
+      CardLabel(box) + " " +
+      TrimLeft(TrimRight(s.TurnCard[static_cast<std::size_t>(RowOfBox(box))]));
   const double loss = options.front().value - written->value;
   if (loss < kNoLoss) return score + " is the best";
   const Option& best = options.front();
