@@ -4,6 +4,8 @@
 // it offers; the page's hints come from its own advisor module.
 #include "cli/AdvisorCommands.h"
 
+#include "platform/machine/ExitStatus.h"
+
 namespace pentoro {
 
 AdvisorFlags TakeAdvisorFlags(int& argc, char** argv) {
