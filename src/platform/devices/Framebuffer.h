@@ -154,6 +154,11 @@ class Framebuffer {
   // from fill to fill and emptied after each over the rows that fill reached.
   std::vector<std::uint64_t> fill_seen_;
   std::vector<int> fill_todo_;
+  // The circle's half width at each row offset -reach-1 .. reach+1 for the radius and aspect
+  // it was last drawn with (a negative radius: none yet).
+  double circle_radius_ = -1;
+  double circle_aspect_ = 0;
+  std::vector<int> circle_half_widths_;
   std::uint64_t shown_version_ = 0;
   std::uint64_t draw_version_ = 0;
 };

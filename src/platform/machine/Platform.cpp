@@ -211,7 +211,10 @@ std::string Platform::InKey() {
 // ---- time of day
 
 double Platform::TimeOfDay() {
-  return std::fmod(backend_.StartTimeOfDay() + backend_.Seconds(), kSecondsPerDay);
+  // fmod gives back a value already within the day unchanged; the clock is read at every
+  // poll, so that common case skips it.
+  const double t = backend_.StartTimeOfDay() + backend_.Seconds();
+  return t >= 0 && t < kSecondsPerDay ? t : std::fmod(t, kSecondsPerDay);
 }
 
 double Platform::Timer() {
