@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 
 namespace pentoro {
 namespace {
@@ -70,14 +76,33 @@ Framebuffer::Framebuffer(const Fonts& fonts) : fonts_(fonts) {
 int Framebuffer::Height() const { return mode_ == 2 ? 200 : 350; }
 int Framebuffer::CellHeight() const { return mode_ == 2 ? 8 : 14; }
 
-std::uint8_t* Framebuffer::Page(int page) { return pages_[page].data(); }
-const std::uint8_t* Framebuffer::Page(int page) const { return pages_[page].data(); }
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+Framebuffer::PageBytes Framebuffer::NewPage(std::size_t size) {
+  void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bytes == MAP_FAILED) throw std::bad_alloc();
+  return PageBytes(static_cast<std::uint8_t*>(bytes), PageMemory{size});
+}
+
+void Framebuffer::PageMemory::operator()(std::uint8_t* bytes) const { ::munmap(bytes, size); }
+#else
+Framebuffer::PageBytes Framebuffer::NewPage(std::size_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
+  if (!bytes) throw std::bad_alloc();
+  return PageBytes(bytes, PageMemory{size});
+}
+
+void Framebuffer::PageMemory::operator()(std::uint8_t* bytes) const { std::free(bytes); }
+#endif
+
+std::uint8_t* Framebuffer::Page(int page) { return pages_[page].get(); }
+const std::uint8_t* Framebuffer::Page(int page) const { return pages_[page].get(); }
 
 const std::uint8_t* Framebuffer::Glyph(std::uint8_t code) const {
   return mode_ == 2 ? fonts_.Glyph8x8(code) : fonts_.Glyph8x14(code);
 }
 
 void Framebuffer::Touch(int page) {
+  page_blank_[page] = false;
   ++draw_version_;
   if (page == shown_page_) ++shown_version_;
 }
@@ -87,9 +112,12 @@ void Framebuffer::SetMode(int mode, int draw_page, int shown_page) {
   const int page_count = mode == 9 ? 2 : 1;
   if (mode != mode_) {
     mode_ = mode;
-    const std::size_t size = At(kWidth * Height());
-    pages_[0].assign(mode_ == 0 ? 0 : size, 0);
-    pages_[1].assign(mode_ == 9 ? size : 0, 0);
+    page_size_ = mode_ == 0 ? 0 : At(kWidth * Height());
+    for (int page = 0; page < 2; ++page) {
+      pages_[page].reset();
+      if (page < page_count && mode_ != 0) pages_[page] = NewPage(page_size_);
+      page_blank_[page] = true;
+    }
     text_.assign(kColumns * kRows, TextCell{});
     fg_ = mode_ == 9 ? 15 : mode_ == 2 ? 1 : 7;
     bg_ = 0;
@@ -123,7 +151,7 @@ void Framebuffer::SetForeground(int fg) {
 
 void Framebuffer::Clear() {
   if (IsGraphics()) {
-    pages_[draw_page_].assign(pages_[draw_page_].size(), 0);
+    if (!page_blank_[draw_page_]) std::memset(Page(draw_page_), 0, page_size_);
   } else {
     text_.assign(kColumns * kRows,
                  TextCell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
@@ -131,6 +159,7 @@ void Framebuffer::Clear() {
   row_ = column_ = 1;
   wrap_pending_ = false;
   Touch(draw_page_);
+  if (IsGraphics()) page_blank_[draw_page_] = true;
 }
 
 void Framebuffer::FillBox(float x1, float y1, float x2, float y2, int color) {
@@ -331,10 +360,10 @@ void Framebuffer::NewLine() {
 
 void Framebuffer::ScrollUp() {
   if (IsGraphics()) {
-    std::vector<std::uint8_t>& page = pages_[draw_page_];
+    std::uint8_t* page = Page(draw_page_);
     const std::size_t band = At(kWidth * CellHeight());
-    std::memmove(page.data(), page.data() + band, page.size() - band);
-    std::memset(page.data() + page.size() - band, 0, band);
+    std::memmove(page, page + band, page_size_ - band);
+    std::memset(page + page_size_ - band, 0, band);
   } else {
     std::move(text_.begin() + kColumns, text_.end(), text_.begin());
     std::fill(text_.end() - kColumns, text_.end(),

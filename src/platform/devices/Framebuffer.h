@@ -7,7 +7,9 @@
 // single) and are rounded to the nearest pixel, halves to even.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,8 +150,21 @@ class Framebuffer {
   int cursor_column_ = 1;
   bool cursor_visible_ = false;
   bool cursor_blink_shown_ = true;
-  std::vector<std::uint8_t> pages_[2];  // graphics pages, 640 x Height()
-  std::vector<TextCell> text_;          // mode 0 cells
+  // The graphics pages, 640 x Height() each. They come zeroed and untouched from the system
+  // (fresh memory of their own, never memory the heap had used before), so that only the
+  // parts drawn on are ever written; a page still blank is not cleared again.
+  struct PageMemory {
+    PageMemory() noexcept : size(0) {}
+    explicit PageMemory(std::size_t bytes) noexcept : size(bytes) {}
+    void operator()(std::uint8_t* bytes) const;
+    std::size_t size;
+  };
+  using PageBytes = std::unique_ptr<std::uint8_t[], PageMemory>;
+  static PageBytes NewPage(std::size_t size);
+  PageBytes pages_[2];
+  std::size_t page_size_ = 0;
+  bool page_blank_[2] = {true, true};
+  std::vector<TextCell> text_;  // mode 0 cells
   // The flood fill's record of the pixels it has reached, a bit each (ten words a row), kept
   // from fill to fill and emptied after each over the rows that fill reached.
   std::vector<std::uint64_t> fill_seen_;
