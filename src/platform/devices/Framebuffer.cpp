@@ -78,7 +78,9 @@ int Framebuffer::CellHeight() const { return mode_ == 2 ? 8 : 14; }
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 Framebuffer::PageBytes Framebuffer::NewPage(std::size_t size) {
-  void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Populated at once: what a zero-filled allocation would touch anyway, in one call.
+  void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (bytes == MAP_FAILED) throw std::bad_alloc();
   return PageBytes(static_cast<std::uint8_t*>(bytes), PageMemory{size});
 }

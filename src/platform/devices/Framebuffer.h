@@ -150,9 +150,10 @@ class Framebuffer {
   int cursor_column_ = 1;
   bool cursor_visible_ = false;
   bool cursor_blink_shown_ = true;
-  // The graphics pages, 640 x Height() each. They come zeroed and untouched from the system
-  // (fresh memory of their own, never memory the heap had used before), so that only the
-  // parts drawn on are ever written; a page still blank is not cleared again.
+  // The graphics pages, 640 x Height() each: memory of their own, zeroed by the system and
+  // mapped in one call (the board covers nearly all of both pages, and one call costs less
+  // than a fault at every first touch). Where there is no mmap they come from calloc. A page
+  // still blank is not cleared again.
   struct PageMemory {
     PageMemory() noexcept : size(0) {}
     explicit PageMemory(std::size_t bytes) noexcept : size(bytes) {}

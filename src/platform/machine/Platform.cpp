@@ -120,8 +120,9 @@ int Platform::MatchTrap(const KeyEvent& key) const {
   }
   for (int n = 15; n <= 25; ++n) {
     const KeyTrap& trap = traps_[n];
-    if (trap.enabled && trap.handler && trap.scan_code == key.scan &&
-        trap.flag_byte == (key.flags & 0xFF))
+    // Asked at every poll while a key waits in a script: the cheap comparison first.
+    if (trap.scan_code == key.scan && trap.enabled && trap.flag_byte == (key.flags & 0xFF) &&
+        trap.handler)
       return n;
   }
   return 0;
@@ -185,7 +186,7 @@ void Platform::EndIfStopped() {
 void Platform::Poll(PollKind kind) {
   EndIfStopped();
   backend_.Pump(*this, kind);
-  CheckTraps();
+  if (!pending_traps_.empty()) CheckTraps();
 }
 
 std::string Platform::InKey() {
