@@ -221,13 +221,16 @@ double Platform::TimeOfDay() {
 double Platform::Timer() {
   clock_read_since_empty_key_read_ = true;
   Poll(PollKind::kClockRead);
-  long long tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
+  const double seconds = backend_.Seconds();
+  const double time_of_day = TimeOfDay();
+  long long tick = static_cast<long long>(std::floor(time_of_day / kTickSeconds));
   if (tick == last_clock_tick_) {
     // The game polls the clock in tight loops; nothing changes before the next tick.
-    const double next_tick =
-        backend_.Seconds() + (static_cast<double>(tick + 1) * kTickSeconds - TimeOfDay());
+    const double next_tick = seconds + (static_cast<double>(tick + 1) * kTickSeconds - time_of_day);
     backend_.NothingNew(*this, PollKind::kClockRead, next_tick);
-    tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
+    // The time of day follows the back end's clock alone: read again only when it moved.
+    if (backend_.Seconds() != seconds)
+      tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
   }
   last_clock_tick_ = tick;
   return static_cast<double>(tick) * kTickSeconds;
