@@ -4,13 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/mman.h>
-#endif
 
 namespace pentoro {
 namespace {
@@ -75,26 +69,6 @@ Framebuffer::Framebuffer(const Fonts& fonts) : fonts_(fonts) {
 
 int Framebuffer::Height() const { return mode_ == 2 ? 200 : 350; }
 int Framebuffer::CellHeight() const { return mode_ == 2 ? 8 : 14; }
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-Framebuffer::PageBytes Framebuffer::NewPage(std::size_t size) {
-  // Populated at once: what a zero-filled allocation would touch anyway, in one call.
-  void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (bytes == MAP_FAILED) throw std::bad_alloc();
-  return PageBytes(static_cast<std::uint8_t*>(bytes), PageMemory{size});
-}
-
-void Framebuffer::PageMemory::operator()(std::uint8_t* bytes) const { ::munmap(bytes, size); }
-#else
-Framebuffer::PageBytes Framebuffer::NewPage(std::size_t size) {
-  auto* bytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
-  if (!bytes) throw std::bad_alloc();
-  return PageBytes(bytes, PageMemory{size});
-}
-
-void Framebuffer::PageMemory::operator()(std::uint8_t* bytes) const { std::free(bytes); }
-#endif
 
 std::uint8_t* Framebuffer::Page(int page) { return pages_[page].get(); }
 const std::uint8_t* Framebuffer::Page(int page) const { return pages_[page].get(); }
