@@ -39,9 +39,11 @@ set(PENTORO_MACHINE_SOURCES
   platform/headless/HeadlessBackend.cpp platform/headless/Script.cpp)
 
 # What only a build for this computer has, and a web page stands in for (platform/web/): the
-# command interpreter on a pseudo-terminal and its libvterm screen, PNG files, the ROM file.
+# command interpreter on a pseudo-terminal and its libvterm screen, PNG files, the ROM file,
+# the graphics pages' mapped memory.
 set(PENTORO_HOST_SOURCES
-  platform/devices/FontsInstalled.cpp platform/devices/Png.cpp platform/host/ProcessSession.cpp
+  platform/devices/FontsInstalled.cpp platform/devices/PageMemory.cpp platform/devices/Png.cpp
+  platform/host/ProcessSession.cpp
   platform/interpreter/CommandInterpreter.cpp platform/interpreter/InterpreterScreen.cpp)
 
 # What the real-time back ends share, as plain code that the web page builds too: their loop
@@ -85,6 +87,8 @@ set(PENTORO_STAND_IN_TABLE
       platform/web/standins/BuiltInFonts.cpp
   "platform/devices/Png.cpp"
       platform/web/standins/WebPng.cpp
+  "platform/devices/PageMemory.cpp"
+      platform/web/standins/WebPageMemory.cpp
   "platform/interpreter/CommandInterpreter.cpp+platform/host/ProcessSession.cpp"
       platform/web/standins/WebCommandInterpreter.cpp
   "platform/interpreter/InterpreterScreen.cpp"

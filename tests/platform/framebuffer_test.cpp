@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framebuffer_fixture.h"
@@ -242,6 +243,52 @@ TEST(FramebufferTest, RepeatedFillsReachTheSameRegion) {
     fb.SetMode(2);  // a fill of the shorter page in between
     fb.Paint(0, 0, 1, 1);
     EXPECT_EQ(Count(fb, 1), fb.Width() * fb.Height()) << "round " << round;
+  }
+}
+
+// The fill reaches exactly the 4-connected region of its start: on a page of combs, pockets
+// that open only downwards or only to one side, diagonal gaps, the page's edges and patches
+// already in the paint colour, against a plain pixel-by-pixel walk of the same page.
+TEST(FramebufferTest, FillReachesExactlyTheConnectedRegion) {
+  Framebuffer fb(InstalledFonts());
+  fb.SetMode(9);
+  const int border = 1, paint = 6;
+  for (int x = 20; x < 620; x += 24) {  // combs hanging from the top and rising from the bottom
+    fb.FillBox(static_cast<float>(x), 0, static_cast<float>(x + 3), 300, border);
+    fb.FillBox(static_cast<float>(x + 12), 40, static_cast<float>(x + 15), 349, border);
+    fb.FillBox(static_cast<float>(x + 4), 100, static_cast<float>(x + 9), 103, border);
+  }
+  fb.FillBox(300, 150, 340, 190, border);  // a closed box, never reached from outside
+  fb.FillBox(310, 160, 330, 180, 0);
+  for (int i = 0; i < 60; ++i) {  // a diagonal stair: touching corners only, no wall
+    fb.FillBox(static_cast<float>(100 + i), static_cast<float>(200 + i),
+               static_cast<float>(100 + i), static_cast<float>(200 + i), border);
+  }
+  fb.FillBox(50, 320, 70, 330, paint);  // already in the paint colour, and another colour
+  fb.FillBox(200, 5, 210, 15, paint);
+  fb.FillBox(400, 60, 405, 70, 9);
+  for (const auto& [sx, sy] : std::vector<std::pair<int, int>>{{5, 345}, {320, 170}, {639, 0}}) {
+    const std::vector<int> before = Snapshot(fb);
+    const int w = fb.Width(), h = fb.Height();
+    std::vector<int> expected = before;
+    std::vector<bool> seen(before.size());
+    std::vector<int> todo;
+    if (before[static_cast<std::size_t>(sy * w + sx)] != border) todo.push_back(sy * w + sx);
+    while (!todo.empty()) {
+      const int at = todo.back();
+      todo.pop_back();
+      const auto i = static_cast<std::size_t>(at);
+      if (seen[i] || before[i] == border) continue;
+      seen[i] = true;
+      expected[i] = paint;
+      const int x = at % w, y = at / w;
+      if (x > 0) todo.push_back(at - 1);
+      if (x < w - 1) todo.push_back(at + 1);
+      if (y > 0) todo.push_back(at - w);
+      if (y < h - 1) todo.push_back(at + w);
+    }
+    fb.Paint(static_cast<float>(sx), static_cast<float>(sy), paint, border);
+    EXPECT_EQ(Snapshot(fb), expected) << "from " << sx << "," << sy;
   }
 }
 

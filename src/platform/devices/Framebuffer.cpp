@@ -70,14 +70,15 @@ Framebuffer::Framebuffer(const Fonts& fonts) : fonts_(fonts) {
 int Framebuffer::Height() const { return mode_ == 2 ? 200 : 350; }
 int Framebuffer::CellHeight() const { return mode_ == 2 ? 8 : 14; }
 
-std::uint8_t* Framebuffer::Page(int page) { return pages_[page].data(); }
-const std::uint8_t* Framebuffer::Page(int page) const { return pages_[page].data(); }
+std::uint8_t* Framebuffer::Page(int page) { return pages_[page].get(); }
+const std::uint8_t* Framebuffer::Page(int page) const { return pages_[page].get(); }
 
 const std::uint8_t* Framebuffer::Glyph(std::uint8_t code) const {
   return mode_ == 2 ? fonts_.Glyph8x8(code) : fonts_.Glyph8x14(code);
 }
 
 void Framebuffer::Touch(int page) {
+  page_blank_[page] = false;
   ++draw_version_;
   if (page == shown_page_) ++shown_version_;
 }
@@ -87,9 +88,12 @@ void Framebuffer::SetMode(int mode, int draw_page, int shown_page) {
   const int page_count = mode == 9 ? 2 : 1;
   if (mode != mode_) {
     mode_ = mode;
-    const std::size_t size = At(kWidth * Height());
-    pages_[0].assign(mode_ == 0 ? 0 : size, 0);
-    pages_[1].assign(mode_ == 9 ? size : 0, 0);
+    page_size_ = mode_ == 0 ? 0 : At(kWidth * Height());
+    for (int page = 0; page < 2; ++page) {
+      pages_[page].reset();
+      if (page < page_count && mode_ != 0) pages_[page] = NewPage(page_size_);
+      page_blank_[page] = true;
+    }
     text_.assign(kColumns * kRows, TextCell{});
     fg_ = mode_ == 9 ? 15 : mode_ == 2 ? 1 : 7;
     bg_ = 0;
@@ -123,7 +127,7 @@ void Framebuffer::SetForeground(int fg) {
 
 void Framebuffer::Clear() {
   if (IsGraphics()) {
-    pages_[draw_page_].assign(pages_[draw_page_].size(), 0);
+    if (!page_blank_[draw_page_]) std::memset(Page(draw_page_), 0, page_size_);
   } else {
     text_.assign(kColumns * kRows,
                  TextCell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
@@ -131,6 +135,7 @@ void Framebuffer::Clear() {
   row_ = column_ = 1;
   wrap_pending_ = false;
   Touch(draw_page_);
+  if (IsGraphics()) page_blank_[draw_page_] = true;
 }
 
 void Framebuffer::FillBox(float x1, float y1, float x2, float y2, int color) {
@@ -172,6 +177,20 @@ void Framebuffer::Circle(float cx, float cy, float r, int color) {
     while (w > 0 && !inside(w, dy)) --w;
     return w;
   };
+  // The game draws the same few circles over and over: the half widths of the last radius
+  // and aspect are kept, for circles small enough to keep them.
+  constexpr int kKeptReach = 512;
+  const bool keep = reach_y <= kKeptReach;
+  if (keep && (radius != circle_radius_ || aspect != circle_aspect_)) {
+    circle_radius_ = radius;
+    circle_aspect_ = aspect;
+    circle_half_widths_.resize(At(2 * reach_y + 3));
+    for (int dy = -reach_y - 1; dy <= reach_y + 1; ++dy)
+      circle_half_widths_[At(dy + reach_y + 1)] = half_width(dy);
+  }
+  auto row_half_width = [&](int dy) {
+    return keep ? circle_half_widths_[At(dy + reach_y + 1)] : half_width(dy);
+  };
   const int height = Height();
   const auto attr = static_cast<std::uint8_t>(color & ColorMask());
   std::uint8_t* page = Page(draw_page_);
@@ -180,10 +199,10 @@ void Framebuffer::Circle(float cx, float cy, float r, int color) {
     if (x1 <= x2) std::memset(page + y * kWidth + x1, attr, At(x2 - x1 + 1));
   };
   const int first = std::max(y0 - reach_y, 0), last = std::min(y0 + reach_y, height - 1);
-  int above = first <= last ? half_width(first - 1 - y0) : -1;
-  int here = first <= last ? half_width(first - y0) : -1;
+  int above = first <= last ? row_half_width(first - 1 - y0) : -1;
+  int here = first <= last ? row_half_width(first - y0) : -1;
   for (int y = first; y <= last; ++y) {
-    const int below = half_width(y + 1 - y0);
+    const int below = row_half_width(y + 1 - y0);
     // A disc pixel is on the outline when one of its eight neighbours is outside: when |dx| + 1
     // passes the narrowest half width of its own row and the two beside it.
     if (here >= 0) {
@@ -209,37 +228,52 @@ void Framebuffer::Paint(float x, float y, int paint, int border) {
   const auto stop = static_cast<std::uint8_t>(border & ColorMask());
   std::uint8_t* page = Page(draw_page_);
   if (page[sy * kWidth + sx] == stop) return;
-  // Pixels already in the paint colour are still crossed, so a record of visited pixels
-  // rather than the colour itself ends the walk.
+  // Pixels already in the paint colour are still crossed, so a record of reached pixels
+  // rather than the colour itself ends the walk. The fill goes a run at a time: a run is
+  // every pixel of a row between two border pixels, and it is marked and painted whole, so
+  // an unmarked pixel always lies in a run not painted yet. Each run seeds the runs it
+  // touches in the rows above and below it.
   constexpr int kWordsPerRow = kWidth / 64;
   if (fill_seen_.size() < At(kWordsPerRow * 350)) fill_seen_.assign(At(kWordsPerRow * 350), 0);
   std::uint64_t* seen = fill_seen_.data();
   auto reached = [seen](int n) { return (seen[At(n >> 6)] >> (n & 63)) & 1; };
-  auto reach = [seen](int n) { seen[At(n >> 6)] |= std::uint64_t{1} << (n & 63); };
+  // Marks pixels `from` to `to` (inclusive) of one row: a row is whole words.
+  auto reach = [seen](int from, int to) {
+    for (int word = from >> 6; word <= to >> 6; ++word) {
+      const int low = std::max(from - word * 64, 0), high = std::min(to - word * 64, 63);
+      const std::uint64_t ones =
+          high - low == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (high - low + 1)) - 1);
+      seen[At(word)] |= ones << low;
+    }
+  };
   int top = sy, bottom = sy;
   std::vector<int>& todo = fill_todo_;
   todo.assign(1, sy * kWidth + sx);
-  reach(todo.back());
   while (!todo.empty()) {
     const int at = todo.back();
     todo.pop_back();
-    page[at] = fill;
-    const int px = at % kWidth, py = at / kWidth;
+    if (reached(at)) continue;  // seeded twice before its run was painted
+    const int py = at / kWidth, row = py * kWidth;
+    int left = at - row, right = left;
+    while (left > 0 && page[row + left - 1] != stop) --left;
+    while (right < kWidth - 1 && page[row + right + 1] != stop) ++right;
+    std::memset(page + row + left, fill, At(right - left + 1));
+    reach(row + left, row + right);
     top = std::min(top, py);
     bottom = std::max(bottom, py);
-    auto visit = [&](int n) {
-      if (!reached(n) && page[n] != stop) {
-        reach(n);
-        todo.push_back(n);
+    for (const int ny : {py - 1, py + 1}) {
+      if (ny < 0 || ny >= height) continue;
+      const int next_row = ny * kWidth;
+      bool in_run = false;
+      for (int px = left; px <= right; ++px) {
+        const int n = next_row + px;
+        const bool open = page[n] != stop && !reached(n);
+        if (open && !in_run) todo.push_back(n);
+        in_run = open;
       }
-    };
-    if (px > 0) visit(at - 1);
-    if (px < kWidth - 1) visit(at + 1);
-    if (py > 0) visit(at - kWidth);
-    if (py < height - 1) visit(at + kWidth);
+    }
   }
-  // Only the rows this fill reached hold marks (a pixel is marked only when it is pushed,
-  // which puts it in one of them).
+  // Only the rows this fill reached hold marks.
   std::fill(seen + top * kWordsPerRow, seen + (bottom + 1) * kWordsPerRow, std::uint64_t{0});
   Touch(draw_page_);
 }
@@ -302,10 +336,10 @@ void Framebuffer::NewLine() {
 
 void Framebuffer::ScrollUp() {
   if (IsGraphics()) {
-    std::vector<std::uint8_t>& page = pages_[draw_page_];
+    std::uint8_t* page = Page(draw_page_);
     const std::size_t band = At(kWidth * CellHeight());
-    std::memmove(page.data(), page.data() + band, page.size() - band);
-    std::memset(page.data() + page.size() - band, 0, band);
+    std::memmove(page, page + band, page_size_ - band);
+    std::memset(page + page_size_ - band, 0, band);
   } else {
     std::move(text_.begin() + kColumns, text_.end(), text_.begin());
     std::fill(text_.end() - kColumns, text_.end(),

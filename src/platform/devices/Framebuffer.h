@@ -7,7 +7,9 @@
 // single) and are rounded to the nearest pixel, halves to even.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,12 +150,31 @@ class Framebuffer {
   int cursor_column_ = 1;
   bool cursor_visible_ = false;
   bool cursor_blink_shown_ = true;
-  std::vector<std::uint8_t> pages_[2];  // graphics pages, 640 x Height()
-  std::vector<TextCell> text_;          // mode 0 cells
+  // The graphics pages, 640 x Height() each: memory of their own, zeroed by the system and
+  // mapped in one call (the board covers nearly all of both pages, and one call costs less
+  // than a fault at every first touch). Where there is no mmap they come from calloc. A page
+  // still blank is not cleared again.
+  struct PageMemory {
+    PageMemory() noexcept : size(0) {}
+    explicit PageMemory(std::size_t bytes) noexcept : size(bytes) {}
+    void operator()(std::uint8_t* bytes) const;
+    std::size_t size;
+  };
+  using PageBytes = std::unique_ptr<std::uint8_t[], PageMemory>;
+  static PageBytes NewPage(std::size_t size);
+  PageBytes pages_[2];
+  std::size_t page_size_ = 0;
+  bool page_blank_[2] = {true, true};
+  std::vector<TextCell> text_;  // mode 0 cells
   // The flood fill's record of the pixels it has reached, a bit each (ten words a row), kept
   // from fill to fill and emptied after each over the rows that fill reached.
   std::vector<std::uint64_t> fill_seen_;
   std::vector<int> fill_todo_;
+  // The circle's half width at each row offset -reach-1 .. reach+1 for the radius and aspect
+  // it was last drawn with (a negative radius: none yet).
+  double circle_radius_ = -1;
+  double circle_aspect_ = 0;
+  std::vector<int> circle_half_widths_;
   std::uint64_t shown_version_ = 0;
   std::uint64_t draw_version_ = 0;
 };

@@ -120,8 +120,9 @@ int Platform::MatchTrap(const KeyEvent& key) const {
   }
   for (int n = 15; n <= 25; ++n) {
     const KeyTrap& trap = traps_[n];
-    if (trap.enabled && trap.handler && trap.scan_code == key.scan &&
-        trap.flag_byte == (key.flags & 0xFF))
+    // Asked at every poll while a key waits in a script: the cheap comparison first.
+    if (trap.scan_code == key.scan && trap.enabled && trap.flag_byte == (key.flags & 0xFF) &&
+        trap.handler)
       return n;
   }
   return 0;
@@ -185,7 +186,7 @@ void Platform::EndIfStopped() {
 void Platform::Poll(PollKind kind) {
   EndIfStopped();
   backend_.Pump(*this, kind);
-  CheckTraps();
+  if (!pending_traps_.empty()) CheckTraps();
 }
 
 std::string Platform::InKey() {
@@ -211,19 +212,25 @@ std::string Platform::InKey() {
 // ---- time of day
 
 double Platform::TimeOfDay() {
-  return std::fmod(backend_.StartTimeOfDay() + backend_.Seconds(), kSecondsPerDay);
+  // fmod gives back a value already within the day unchanged; the clock is read at every
+  // poll, so that common case skips it.
+  const double t = backend_.StartTimeOfDay() + backend_.Seconds();
+  return t >= 0 && t < kSecondsPerDay ? t : std::fmod(t, kSecondsPerDay);
 }
 
 double Platform::Timer() {
   clock_read_since_empty_key_read_ = true;
   Poll(PollKind::kClockRead);
-  long long tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
+  const double seconds = backend_.Seconds();
+  const double time_of_day = TimeOfDay();
+  long long tick = static_cast<long long>(std::floor(time_of_day / kTickSeconds));
   if (tick == last_clock_tick_) {
     // The game polls the clock in tight loops; nothing changes before the next tick.
-    const double next_tick =
-        backend_.Seconds() + (static_cast<double>(tick + 1) * kTickSeconds - TimeOfDay());
+    const double next_tick = seconds + (static_cast<double>(tick + 1) * kTickSeconds - time_of_day);
     backend_.NothingNew(*this, PollKind::kClockRead, next_tick);
-    tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
+    // The time of day follows the back end's clock alone: read again only when it moved.
+    if (backend_.Seconds() != seconds)
+      tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
   }
   last_clock_tick_ = tick;
   return static_cast<double>(tick) * kTickSeconds;

@@ -57,14 +57,23 @@ ssize_t ReadAt(int fd, char* buffer, std::size_t size, off_t at) {
 }
 
 // Copies the bytes of `from` after offset `at` to the same place in `to`, a chunk at a time.
+// The rest is usually small or nothing: a buffer on the stack serves until a read fills it.
 bool CopyFrom(int from, int to, off_t at) {
-  std::vector<char> chunk(kCopyChunkBytes);
+  char small[4096];
+  std::vector<char> large;
+  char* chunk = small;
+  std::size_t size = sizeof small;
   for (;;) {
-    const ssize_t n = ReadAt(from, chunk.data(), chunk.size(), at);
+    const ssize_t n = ReadAt(from, chunk, size, at);
     if (n < 0) return false;
     if (n == 0) return true;
-    if (!WriteAt(to, std::string_view(chunk.data(), static_cast<std::size_t>(n)), at)) return false;
+    if (!WriteAt(to, std::string_view(chunk, static_cast<std::size_t>(n)), at)) return false;
     at += n;
+    if (chunk == small && static_cast<std::size_t>(n) == size) {
+      large.resize(kCopyChunkBytes);
+      chunk = large.data();
+      size = large.size();
+    }
   }
 }
 
@@ -225,8 +234,14 @@ Outcome WriteAtomically(const std::string& path, const struct stat& old, int sou
   int fd = -1;
   if (fixed_name) {
     // Held, no other program uses this name: one left by a kill is simply replaced.
-    ::unlink(temp.c_str());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const auto create = [&] {
+      return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    };
+    fd = create();
+    if (fd < 0 && errno == EEXIST) {
+      ::unlink(temp.c_str());
+      fd = create();
+    }
     // What no unlink removes (a directory) holds the name: it is left alone, and a name of
     // this write's own is used instead.
     if (fd < 0 && errno == EEXIST) {
