@@ -23,6 +23,7 @@ set(PENTORO_ADVISOR_SOURCES
 # machine over them.
 set(PENTORO_MACHINE_SOURCES
   platform/devices/Cp437.cpp platform/devices/Fonts.cpp platform/devices/Framebuffer.cpp
+  platform/devices/PcKeyboard.cpp platform/devices/Utf8.cpp
   platform/devices/LocalTime.cpp platform/devices/Random.cpp platform/devices/TextDump.cpp
   platform/host/OutputFile.cpp platform/host/SameFile.cpp platform/host/SignalHold.cpp
   platform/host/StopSignals.cpp
@@ -121,7 +122,7 @@ set(PENTORO_WEB_ADVISOR_SOURCES
   ${PENTORO_ADVISOR_SOURCES} cli/AdvisorView.cpp cli/Coach.cpp platform/web/AdvisorModule.cpp)
 
 # The program's start-up and its command line; the advisor's commands.
-set(PENTORO_PROGRAM_SOURCES main.cpp cli/CommandLine.cpp)
+set(PENTORO_PROGRAM_SOURCES main.cpp RunSession.cpp cli/CommandLine.cpp)
 set(PENTORO_ADVISOR_COMMAND_SOURCES cli/AdvisorCommands.cpp cli/AdvisorView.cpp cli/Analyse.cpp
   cli/AnalyseReport.cpp cli/Coach.cpp)
 

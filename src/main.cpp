@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "RunSession.h"
 #include "cli/AdvisorCommands.h"
 #include "cli/CommandLine.h"
 #include "game/Game.h"
@@ -19,23 +20,12 @@
 #include "platform/headless/Script.h"
 #include "platform/host/SameFile.h"
 #include "platform/host/StopSignals.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/machine/Platform.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/window/Window.h"
 
 namespace {
-
-// The dice the game shows, for the front ends that say them in words.
-pentoro::ShownDice DiceShown(const pentoro::Game& game) {
-  const pentoro::GameState& s = game.State();
-  pentoro::ShownDice dice;
-  dice.roll = static_cast<int>(s.RollCount);
-  for (std::size_t i = 0; i < dice.faces.size(); ++i) {
-    dice.faces[i] = s.ShownValue[i + 1];
-    dice.marked[i] = s.DiscardMark[i + 1] != 0;
-  }
-  return dice;
-}
 
 using namespace pentoro;
 
@@ -117,11 +107,11 @@ Options ParseFlags(int argc, char** argv) {
       args.NoValue();
       std::fputs(kUsage, stdout);
       std::fputs(AdvisorUsage(), stdout);
-      std::exit(0);
+      std::exit(kExitNormal);
     } else if (flag == "--version") {
       args.NoValue();
       std::printf("pentoro %s\n", PENTORO_VERSION);
-      std::exit(0);
+      std::exit(kExitNormal);
     } else if (flag == "--headless") {
       args.NoValue();
       o.headless = true;
@@ -224,34 +214,6 @@ std::string ReadScript(const Options& o) {
   return text;
 }
 
-// Starts --record, and says how the recording replays: on the same date and machine.
-void StartRecording(Platform& pc, const Options& o, const AdvisorFlags& advisor_flags) {
-  if (!o.record) return;
-  std::string error;
-  if (!pc.Record(*o.record, error)) UsageError("flag --record: " + error);
-  std::string machine;
-  if (o.machine.adapter == Adapter::kCga) machine += " --adapter cga";
-  if (!o.machine.mouse) machine += " --no-mouse";
-  if (advisor_flags.pc_optimal) machine += " --pc-strategy optimal";
-  std::fprintf(stderr,
-               "pentoro: recording to %s (replay: pentoro --headless --replay --date %s%s "
-               "--script %s)\n",
-               o.record->c_str(), pc.Date().c_str(), machine.c_str(), o.record->c_str());
-}
-
-int RunGame(Platform& pc, Game& game) {
-  int status = 0;
-  try {
-    game.ProgramEntry();
-  } catch (const RunEnd& end) {
-    status = end.status;
-  }
-  game.ReportUnsavedGames();
-  // A recording that could not be written whole fails the run that would otherwise succeed.
-  if (!pc.EndRecording() && status == 0) status = HeadlessBackend::kOutputFailed;
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,17 +245,23 @@ int main(int argc, char** argv) {
   const std::optional<Fonts> fonts = Fonts::LoadDefault(font_error);
   if (!fonts) {
     std::fprintf(stderr, "pentoro: %s\n", font_error.c_str());
-    return 1;
+    return kCannotStart;
   }
 
+  SessionOptions session;
+  session.machine = options.machine;
+  session.record = options.record;
+  session.advisor = advisor_flags;
   if (options.headless) {
     HeadlessBackend backend(std::move(script), options.headless_options);
-    Platform pc(backend, *fonts, options.machine);
-    Game game(pc);
-    WireAdvisor(game, advisor_flags);
-    backend.SetStateDumper([&game] { return game.DumpState(); });
-    StartRecording(pc, options, advisor_flags);
-    return backend.Finish(pc, RunGame(pc, game));
+    SessionHooks hooks;
+    hooks.start = [&backend](Platform&, Game& game) {
+      backend.SetStateDumper([&game] { return game.DumpState(); });
+    };
+    hooks.end = [&backend](Platform& pc, const Game&, int status) {
+      return backend.Finish(pc, status);
+    };
+    return RunSession(backend, *fonts, session, hooks);
   }
 
   if (options.terminal) {
@@ -303,21 +271,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "pentoro: %s\n", reason.c_str());
       return kUsageError;
     }
-    int status = 0;
-    {
-      Platform pc(*terminal, *fonts, options.machine);
-      Game game(pc);
-      WireAdvisor(game, advisor_flags);
-      terminal->SetHintSource(HintSource(game));
-      StartRecording(pc, options, advisor_flags);
-      status = RunGame(pc, game);
-      terminal.reset();  // the terminal as it was, before anything else is said
-    }
+    const int status = RunSession(*terminal, *fonts, session);
+    terminal.reset();  // the terminal as it was, before anything else is said
     // A signal that ended the game ends the program as that signal says, the terminal restored.
     RaiseStopSignal();
     return status;
   }
 
+  // The window; in the web build, the page (its back end stands in for the window's).
   std::string reason;
   std::unique_ptr<Backend> window = OpenWindowBackend(reason);
   if (!window) {
@@ -326,15 +287,7 @@ int main(int argc, char** argv) {
                  "pentoro: no window could be opened (%s); pentoro --headless runs without "
                  "one (see pentoro --help)\n",
                  reason.c_str());
-    return 1;
+    return kCannotStart;
   }
-  Platform pc(*window, *fonts, options.machine);
-  Game game(pc);
-  WireAdvisor(game, advisor_flags);
-  window->SetHintSource(HintSource(game));
-  window->SetDiceSource([&game] { return DiceShown(game); });
-  StartRecording(pc, options, advisor_flags);
-  const int status = RunGame(pc, game);
-  window->RunEnded(status);
-  return status;
+  return RunSession(*window, *fonts, session);
 }

@@ -49,15 +49,35 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function firstFrame(browser, url, what = 'page load to first frame', goal = 'goal < 500 ms') {
+// The game's page marks the steps of its load (status.js, Page.cpp, page.js); with the
+// browser's own times of the scripts and the module they say where the first frame's time goes.
+const kSteps = [
+  ['scripts read', (t) => t.scripts],
+  ['module compiled', (t) => t['pentoro-module-compiled']],
+  ['instantiated', (t) => t['pentoro-module-instantiated']],
+  ['storage mounted', (t) => t['pentoro-storage-mounted']],
+  ['first frame', (t) => t['pentoro-first-frame']],
+];
+
+async function firstFrame(browser, url, what = 'page load to first frame', goal = 'goal < 500 ms',
+                          steps = null) {
   const times = [];
   for (let i = 0; i < kLoads; ++i) {
     const context = await browser.newContext();
     const page = await context.newPage();
     await page.goto(url + '?seed=1');
     await page.waitForFunction(() => performance.getEntriesByName('pentoro-first-frame').length);
-    times.push(await page.evaluate(
-        () => performance.getEntriesByName('pentoro-first-frame')[0].startTime));
+    const marks = await page.evaluate(() => {
+      const t = {};
+      for (const m of performance.getEntriesByType('mark')) t[m.name] = m.startTime;
+      // The last script of the page read (the module is asked for at the first).
+      t.scripts = Math.max(...performance.getEntriesByType('resource')
+                                 .filter((e) => e.initiatorType === 'script')
+                                 .map((e) => e.responseEnd));
+      return t;
+    });
+    times.push(marks['pentoro-first-frame']);
+    if (steps) steps.push(marks);
     await context.close();
   }
   console.log(`${what}: median ${median(times).toFixed(0)} ms of ${kLoads} ` +
@@ -106,12 +126,16 @@ async function idleCpu(url, ready) {
   try {
     const browser = await h.launch();
     // Side by side, in turn, so that the machine's load falls on both alike.
-    const game = [], canvas = [];
+    const game = [], canvas = [], steps = [];
     for (let round = 0; round < 2; ++round) {
-      game.push(await firstFrame(browser, server.url));
+      game.push(await firstFrame(browser, server.url, undefined, undefined, steps));
       canvas.push(await firstFrame(browser, empty.url + 'canvas.html', 'a page drawing one canvas',
                                    'the floor'));
     }
+    console.log('the game\'s load, medians from navigation: ' + kSteps.map(([name, at]) => {
+      const known = steps.map(at).filter((t) => Number.isFinite(t));
+      return `${name} ${known.length ? median(known).toFixed(0) : '?'} ms`;
+    }).join(', '));
     const ratio = median(game) / median(canvas);
     console.log(`first frame against the one-canvas page: ${ratio.toFixed(1)} times ` +
                 '(goal: within 2.5 times)');

@@ -48,7 +48,7 @@ int Optimum(const AdvisorFlags& f) {
   if (note.find("not saved") != std::string::npos)
     std::fprintf(stderr, "pentoro: %s\n", note.c_str());
   std::printf("%.4f\n", table.Optimum());
-  return 0;
+  return kExitNormal;
 }
 
 int AdviseCommand(const AdvisorFlags& f) {
@@ -71,7 +71,7 @@ int AdviseCommand(const AdvisorFlags& f) {
     // The hint line of a front end (F12) for this position, word for word.
     const std::string hint = HintText(table, s);
     if (!hint.empty()) std::printf("%s\n", hint.c_str());
-    return 0;
+    return kExitNormal;
   }
   const std::vector<Option> options = Advise(table, *turn);
   if (f.json) {
@@ -90,7 +90,7 @@ int AdviseCommand(const AdvisorFlags& f) {
       out["options"].push_back(j);
     }
     std::printf("%s\n", out.dump().c_str());
-    return 0;
+    return kExitNormal;
   }
   std::string where;
   if (turn->rolls_made == 0) {
@@ -109,7 +109,7 @@ int AdviseCommand(const AdvisorFlags& f) {
     const std::string verdict = WrittenVerdict(options, s);
     if (!verdict.empty()) std::printf("%s\n", verdict.c_str());
   }
-  return 0;
+  return kExitNormal;
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ int RunAdvisorCommand(const AdvisorFlags& flags) {
     case AdvisorFlags::Command::kAnalyse:
       return AnalyseRecording(flags);
     default:
-      return 0;
+      return kExitNormal;
   }
 }
 

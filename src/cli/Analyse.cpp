@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 
+#include "RunSession.h"
 #include "advisor/TableCache.h"
 #include "cli/AnalyseReport.h"
 #include "cli/CommandLine.h"
@@ -19,6 +20,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/host/OutputFile.h"
 #include "platform/host/StopSignals.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/machine/Platform.h"
 
 namespace pentoro {
@@ -26,8 +28,6 @@ namespace pentoro {
 namespace {
 
 using namespace advisor;
-
-constexpr int kDiverged = 5;
 
 // The headless back end of a replay: every face must come from the recording. A face drawn
 // with none queued means the game took another path than when it was recorded.
@@ -38,7 +38,7 @@ class ReplayBackend : public HeadlessBackend {
     std::optional<int> face = HeadlessBackend::QueuedFace();
     if (!face) {
       diverged_at = LastInput();
-      throw RunEnd{kDiverged};
+      throw RunEnd{kReplayDiverged};
     }
     return face;
   }
@@ -243,14 +243,14 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     if (ec) {
       std::fprintf(stderr, "pentoro: --analyse: cannot write %s (%s)\n", flags.html.c_str(),
                    ec.message().c_str());
-      return HeadlessBackend::kOutputFailed;
+      return kOutputFailed;
     }
   }
   std::string font_error;
   const std::optional<Fonts> fonts = Fonts::Load(Fonts::RomPath(), font_error);
   if (!fonts) {
     std::fprintf(stderr, "pentoro: %s\n", font_error.c_str());
-    return 1;
+    return kCannotStart;
   }
   const auto table = std::make_shared<const ValueTable>(LoadOrSolve(Rules::kGame));
   Analyser analyser(*table);
@@ -273,36 +273,34 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     std::fprintf(stderr, "pentoro: --analyse: no scratch directory for the replay in %s (%s)\n",
                  QuotedExcerpt(folder).c_str(), ec ? ec.message().c_str() : std::strerror(errno));
     if (!scratch.empty()) std::filesystem::remove(scratch, ec);
-    return 1;
+    return kCannotStart;
   }
-  int status = 0;
   ReplayBackend backend(std::move(script), HeadlessOptions{});
   std::string player_then;  // whose turn it was when the replay ended
   int round_then = 0;
-  {
-    MachineConfig machine;
-    machine.adapter = flags.cga ? Adapter::kCga : Adapter::kEga;
-    machine.mouse = !flags.no_mouse;
-    machine.command_interpreter = false;
-    machine.seed = 0;
-    Platform pc(backend, *fonts, machine);
-    Game game(pc);
+  SessionOptions session;
+  session.machine.adapter = flags.cga ? Adapter::kCga : Adapter::kEga;
+  session.machine.mouse = !flags.no_mouse;
+  session.machine.command_interpreter = false;
+  session.machine.seed = 0;
+  session.report_unsaved_games = false;
+  SessionHooks hooks;
+  hooks.start = [&](Platform&, Game& game) {
     if (flags.pc_optimal) game.SetPcMoves(OptimalPcMoves(table));
     game.SetDecisionObserver([&analyser, &backend](const GameState& s, const TurnMove& move) {
       analyser.Observe(s, move, backend.LastInput());
     });
-    try {
-      game.ProgramEntry();
-    } catch (const RunEnd& end) {
-      status = end.status;
-    }
+  };
+  hooks.end = [&](Platform&, const Game& game, int status) {
     const GameState& s = game.State();
     const auto current = static_cast<std::size_t>(s.CurrentPlayer);
     if (current < s.ScoreCard.size()) player_then = Trimmed(s.ScoreCard[current][0]);
     round_then = static_cast<int>(s.RoundNumber);
-  }
+    return status;
+  };
+  int status = RunSession(backend, *fonts, session, hooks);
   std::filesystem::remove_all(scratch, ec);
-  if (StopSignal() != 0) return 128 + StopSignal();
+  if (StopSignal() != 0) return SignalStatus(StopSignal());
 
   // Where the replay left the recording: a face drawn with none left, or faces never drawn.
   std::optional<std::size_t> diverged = backend.diverged_at;
@@ -338,10 +336,10 @@ int AnalyseRecording(const AdvisorFlags& flags) {
     const std::string recording = std::filesystem::path(flags.file).filename().string();
     if (!WriteOutputFile(html.string(), ReportHtml(analyser.Players(), recording, notes), why)) {
       std::fprintf(stderr, "pentoro: --analyse: %s\n", why.c_str());
-      if (status == 0 && !diverged) status = HeadlessBackend::kOutputFailed;
+      if (status == kExitNormal && !diverged) status = kOutputFailed;
     }
   }
-  if (diverged) return kDiverged;
+  if (diverged) return kReplayDiverged;
   return status;
 }
 

@@ -28,7 +28,7 @@ bool ReadBounded(int fd, std::string& text, std::string& problem) {
     pollfd ready[2] = {{fd, POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
     while (!StopSignal() && ::poll(ready, 2, -1) < 0 && errno == EINTR) {
     }
-    if (const int signal_number = StopSignal()) std::exit(128 + signal_number);
+    if (const int signal_number = StopSignal()) std::exit(SignalStatus(signal_number));
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

@@ -7,10 +7,9 @@
 #include <optional>
 #include <string>
 
-namespace pentoro {
+#include "platform/machine/ExitStatus.h"
 
-// The exit status of a bad command line (flags, their values or the input script).
-inline constexpr int kUsageError = 2;
+namespace pentoro {
 
 // Says "pentoro: MESSAGE (see pentoro --help)" on standard error and exits with kUsageError.
 [[noreturn]] void UsageError(const std::string& message);

@@ -2,6 +2,7 @@
 // of a new game and the return to DOS.
 #include "game/Game.h"
 #include "platform/devices/Keys.h"
+#include "platform/machine/ExitStatus.h"
 
 namespace pentoro {
 
@@ -12,7 +13,7 @@ void Game::ProgramEntry() {
     pc_.Cls();
     pc_.Print(message, true);
     pc_.ReportProblem(message);
-    pc_.EndProgram(1);
+    pc_.EndProgram(kCannotStart);
   }
   for (;;) Restart();
 }
@@ -83,7 +84,7 @@ void Game::ArmKeyTraps() {
 void Game::ExitToDos() {
   pc_.Screen(0, 0, 0);
   exited_ = true;
-  pc_.EndProgram(0);
+  pc_.EndProgram(kExitNormal);
 }
 
 }  // namespace pentoro

@@ -16,7 +16,7 @@ cmake_minimum_required(VERSION 3.20)
 # operating system. The platform's parts build on each other from host services upward; each
 # back end uses the parts below it and none uses another, except where the web page stands in
 # for a native file and includes the header it defines.
-set(game_interface "platform/machine/Machine.h,platform/machine/RunEnd.h,platform/devices/Keys.h,\
+set(game_interface "platform/machine/Machine.h,platform/machine/RunEnd.h,platform/machine/ExitStatus.h,platform/devices/Keys.h,\
 platform/devices/Framebuffer.h,platform/record/RecordFile.h")
 set(posix "(unistd|fcntl|poll|pthread|signal|spawn|dirent|termios|dlfcn|langinfo|locale)\\.h|sys/[a-z]+\\.h")
 set(below_machine "platform/devices,platform/host")
@@ -38,7 +38,7 @@ set(rows
   "platform/interpreter"    "${below_machine}"                   "${posix}|vterm\\.h"
   "platform/record"         "${below_machine}"                   "${posix}"
   "platform/machine"        "${below_machine},platform/interpreter,platform/record" ""
-  "platform/realtime"       "${machine_parts}"                   "SDL\\.h"
+  "platform/realtime"       "${machine_parts}"                   "${posix}|SDL\\.h"
   "platform/headless"       "${machine_parts}"                   "${posix}"
   "platform/window"         "${back_end_base}"                   "${posix}|SDL\\.h"
   "platform/terminal"       "${back_end_base}"                   "${posix}|(chafa|termkey|unibilium|png)\\.h"

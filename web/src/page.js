@@ -323,6 +323,7 @@
       status.scoreSaved();
     },
     storageProblem: (why) => status.storageProblem(why),
+    openedStore: () => status.openedStore(),
     // A run that failed says what the game said (on its standard error); one the player
     // ended offers another.
     gameEnded: (exitStatus) => {

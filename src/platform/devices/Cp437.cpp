@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/devices/Framebuffer.h"
+#include "platform/devices/Utf8.h"
 
 namespace pentoro {
 namespace {
@@ -76,23 +77,7 @@ char32_t ToUnicode(std::uint8_t code, bool symbols) {
 
 }  // namespace
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | ((cp >> 18) & 0x07));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+char32_t Cp437ToUnicode(std::uint8_t code, bool symbols) { return ToUnicode(code, symbols); }
 
 std::string Cp437ToUtf8(std::uint8_t code, bool symbols) {
   std::string out;

@@ -169,8 +169,8 @@ double NextTextCursorBlinkChange(double seconds);
 // graphic symbols (text dumps) instead of the control characters (state dumps).
 std::string Cp437ToUtf8(std::uint8_t code, bool symbols);
 std::string Cp437ToUtf8(std::string_view text, bool symbols);
-// Appends the UTF-8 bytes of the code point `cp`.
-void AppendUtf8(std::string& out, char32_t cp);
+// The Unicode code point of a code page 437 byte, `symbols` as above.
+char32_t Cp437ToUnicode(std::uint8_t code, bool symbols);
 // Maps a Unicode code point to code page 437; unknown points give 0xFE (a small square).
 std::uint8_t UnicodeToCp437(char32_t cp);
 

@@ -11,6 +11,7 @@
 
 #include "platform/host/OutputFile.h"
 #include "platform/machine/Console.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/record/ScriptWords.h"
 
 namespace pentoro {
@@ -91,7 +92,7 @@ void HeadlessBackend::CheckLimit() {
   // Outside the interpreter the limit is virtual time alone; inside it the real time spent
   // in every session so far counts too, so that a program that never ends still ends the run.
   const double elapsed = now_ + (in_session_ ? interpreter_seconds_ : 0);
-  if (elapsed >= options_.max_seconds) throw RunEnd{3};
+  if (elapsed >= options_.max_seconds) throw RunEnd{kTimeLimit};
 }
 
 void HeadlessBackend::Activity(Console& pc) {
@@ -167,7 +168,7 @@ void HeadlessBackend::NothingNew(Console& pc, PollKind kind, double next_tick_se
     if (!idle_start_) {
       idle_start_ = ScriptTime();
     } else if (ScriptTime() - *idle_start_ >= options_.idle_seconds) {
-      throw RunEnd{0};
+      throw RunEnd{kExitNormal};
     }
   }
   CheckLimit();
@@ -270,7 +271,7 @@ int HeadlessBackend::Finish(Console& pc, int status) {
   }
   // The trace's last line names the status the run ends with, which the files written before
   // it decide; the trace itself can only be checked once closed.
-  if (output_failed_ && status == 0) status = kOutputFailed;
+  if (output_failed_ && status == kExitNormal) status = kOutputFailed;
   Trace("exit " + std::to_string(status));
   if (trace_fd_ >= 0) {
     FlushTrace();
@@ -279,7 +280,7 @@ int HeadlessBackend::Finish(Console& pc, int status) {
     if (!trace_why_.empty()) {
       std::fprintf(stderr, "pentoro: cannot write %s whole (%s)\n", options_.trace.c_str(),
                    trace_why_.c_str());
-      if (status == 0) status = kOutputFailed;
+      if (status == kExitNormal) status = kOutputFailed;
     }
   }
   return status;

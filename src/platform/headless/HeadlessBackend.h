@@ -11,6 +11,7 @@
 
 #include "platform/headless/Script.h"
 #include "platform/machine/Backend.h"
+#include "platform/machine/ExitStatus.h"
 
 namespace pentoro {
 
@@ -35,7 +36,6 @@ class HeadlessBackend : public Backend {
   // status: `status`, or kOutputFailed where it was 0 and an output file of the run (a
   // snapshot included) could not be written whole.
   int Finish(Console& pc, int status);
-  static constexpr int kOutputFailed = 4;
 
   double Seconds() override { return now_; }
   double StartTimeOfDay() override { return options_.start_time_of_day; }

@@ -2,6 +2,7 @@
 #include "platform/headless/Script.h"
 
 #include "platform/devices/Framebuffer.h"
+#include "platform/devices/Utf8.h"
 #include "platform/record/ScriptWords.h"
 
 #include <array>
@@ -65,19 +66,6 @@ struct Words {
 bool ParseInt(std::string_view word, int& value) {
   auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   return ec == std::errc() && ptr == word.data() + word.size();
-}
-
-bool DecodeUtf8(const std::string& text, std::size_t at, char32_t& cp, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (at + length > text.size()) return false;
-  cp = lead & (0x3F >> (length - 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  return true;
 }
 
 // A file name of a snapshot token must name a file: no NUL or other control bytes.
@@ -266,8 +254,12 @@ bool ParseScript(const std::string& text, Script& tokens, ScriptError& error, Sn
       // A character beyond ASCII is typed as its code page 437 byte.
       std::size_t length = 1;
       token.key = CharKey(c);
-      if (char32_t cp = 0; c >= 0xC0 && DecodeUtf8(text, i, cp, length))
-        token.key = CharKey(UnicodeToCp437(cp));
+      if (c >= 0xC0) {
+        if (const Utf8Char decoded = DecodeUtf8(text, i); decoded.valid) {
+          token.key = CharKey(UnicodeToCp437(decoded.cp));
+          length = decoded.length;
+        }
+      }
       tokens.Add(token);
       i += length;
       continue;

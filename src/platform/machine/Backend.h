@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/host/FileHold.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/machine/RunEnd.h"
 
 namespace pentoro {
@@ -107,7 +108,7 @@ class Backend {
   }
 
   // The exit status of a run ended by the stop signal `signal_number` (StopSignals.h).
-  virtual int StopStatus(int signal_number) const { return 128 + signal_number; }
+  virtual int StopStatus(int signal_number) const { return SignalStatus(signal_number); }
 
   // The advisor's hints (F12, where a front end has room for them outside the emulated
   // picture): `source` returns the hint for this moment of the game, "" for none. A back end

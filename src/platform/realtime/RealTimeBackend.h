@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/devices/Keys.h"
+#include "platform/devices/PcKeyboard.h"
 #include "platform/machine/Backend.h"
 #include "platform/realtime/ButtonLatch.h"
 #include "platform/realtime/FramePacer.h"
@@ -60,9 +61,7 @@ class RealTimeBackend : public Backend {
   }
 
   // The key that switches the hints, which the game never sees.
-  static bool IsHintKey(const KeyEvent& key) {
-    return key.scan == scan::kF12 && key.text == ExtendedKey(scan::kF12);
-  }
+  static bool IsHintKey(const KeyEvent& key) { return FrontEndKeyOf(key) == FrontEndKey::kHints; }
 
  protected:
   static constexpr double kForever = std::numeric_limits<double>::infinity();

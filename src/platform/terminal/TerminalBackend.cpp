@@ -22,6 +22,7 @@
 #include "platform/host/ProcessSession.h"
 #include "platform/host/StopSignals.h"
 #include "platform/machine/Console.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/realtime/SpeakerDevice.h"
 
 extern char** environ;
@@ -198,7 +199,7 @@ void TerminalBackend::ReadInput(Console* pc) {
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
     // End of input, or the terminal is gone: the game ends as when the window is closed.
-    if (n <= 0) throw RunEnd{0};
+    if (n <= 0) throw RunEnd{kExitNormal};
     input_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     if (n < static_cast<ssize_t>(sizeof buffer)) break;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/devices/Framebuffer.h"
+#include "platform/devices/Utf8.h"
 
 namespace pentoro {
 
@@ -71,16 +72,6 @@ long Distance(std::uint32_t a, std::uint32_t b) {
   const long dg = static_cast<long>((a >> 8) & 0xFF) - static_cast<long>((b >> 8) & 0xFF);
   const long db = static_cast<long>(a & 0xFF) - static_cast<long>(b & 0xFF);
   return dr * dr + dg * dg + db * db;
-}
-
-char32_t Utf8ToCodePoint(const std::string& s) {
-  const auto b = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(s[i]));
-  };
-  if (s.size() == 1) return b(0);
-  if (s.size() == 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-  if (s.size() == 3) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-  return U'?';
 }
 
 // Nearest entry of the 256-colour palette's 6x6x6 cube (16..231) or grey ramp (232..255).
@@ -282,8 +273,8 @@ void TerminalGrid::Fit(const std::vector<std::uint32_t>& rgb, int width, int hei
       Cell& cell = cells_[static_cast<std::size_t>(row * kColumns + column)];
       std::uint8_t code = 0;
       if (fb && fb->ReadShownCell(row, column, code, cell.fg, cell.bg)) {
-        cell.glyph = utf8_ ? Utf8ToCodePoint(Cp437ToUtf8(code, true))
-                           : static_cast<char32_t>(AsciiLookalike(code));
+        cell.glyph =
+            utf8_ ? Cp437ToUnicode(code, true) : static_cast<char32_t>(AsciiLookalike(code));
       } else {
         cell = FitBlocks(&rgb[first], width, cell_w, cell_h, utf8_, quadrants_);
       }

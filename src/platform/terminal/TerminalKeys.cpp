@@ -1,35 +1,15 @@
-// Terminal keys from libtermkey mapped to the emulated keyboard's texts and scan codes.
+// Terminal keys from libtermkey as a PC keyboard's presses. A terminal sends characters and
+// named keys, not physical keys: a character's key is the one that types it on a US layout.
 #include "platform/terminal/TerminalKeys.h"
 
+#include <string>
 #include <string_view>
 
-#include "platform/devices/Framebuffer.h"
+#include "platform/devices/PcKeyboard.h"
 
 namespace pentoro {
 
 namespace {
-
-// Scan codes of the printable keys of a US keyboard, by the character typed without and with
-// Shift: row by row, each key's two characters.
-struct KeyRow {
-  int first_scan;
-  std::string_view plain;
-  std::string_view shifted;
-};
-constexpr KeyRow kRows[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
-
-bool IsShifted(char32_t c) {
-  for (const KeyRow& row : kRows)
-    if (c < 0x80 && row.shifted.find(static_cast<char>(c)) != std::string_view::npos) return true;
-  return false;
-}
-
-KeyEvent Extended(int scan_code, int flags) { return {ExtendedKey(scan_code), scan_code, flags}; }
 
 int FlagsOf(int modifiers) {
   int flags = 0;
@@ -39,81 +19,104 @@ int FlagsOf(int modifiers) {
   return flags;
 }
 
-std::optional<KeyEvent> MapSymbol(TermKeySym sym, int modifiers) {
-  const int flags = FlagsOf(modifiers);
+// The scan code of the PC key a named key is, or 0.
+int ScanOfSymbol(TermKeySym sym) {
   switch (sym) {
     case TERMKEY_SYM_ENTER:
     case TERMKEY_SYM_KPENTER:
-      return KeyEvent{"\r", 28, flags};
+      return 28;
     case TERMKEY_SYM_ESCAPE:
-      return KeyEvent{"\x1b", 1, flags};
+      return 1;
     case TERMKEY_SYM_BACKSPACE:
     case TERMKEY_SYM_DEL:  // the byte most terminals send for the Backspace key
-      return KeyEvent{"\b", 14, flags};
+      return 14;
     case TERMKEY_SYM_TAB:
-      if (modifiers & TERMKEY_KEYMOD_SHIFT) return Extended(15, flags);
-      return KeyEvent{"\t", 15, flags};
+      return 15;
     case TERMKEY_SYM_SPACE:
-      if (modifiers & TERMKEY_KEYMOD_ALT) return Extended(scan::kSpace, keyflag::kAlt);
-      return KeyEvent{" ", scan::kSpace, flags};
+      return scan::kSpace;
     case TERMKEY_SYM_UP:
-      return Extended(scan::kUp, flags);
+      return scan::kUp;
     case TERMKEY_SYM_DOWN:
-      return Extended(scan::kDown, flags);
+      return scan::kDown;
     case TERMKEY_SYM_LEFT:
-      return Extended(scan::kLeft, flags);
+      return scan::kLeft;
     case TERMKEY_SYM_RIGHT:
-      return Extended(scan::kRight, flags);
+      return scan::kRight;
     case TERMKEY_SYM_HOME:
     case TERMKEY_SYM_FIND:
-      return Extended(scan::kHome, flags);
+      return scan::kHome;
     case TERMKEY_SYM_END:
     case TERMKEY_SYM_SELECT:
-      return Extended(scan::kEnd, flags);
+      return scan::kEnd;
     case TERMKEY_SYM_PAGEUP:
-      return Extended(scan::kPgUp, flags);
+      return scan::kPgUp;
     case TERMKEY_SYM_PAGEDOWN:
-      return Extended(scan::kPgDn, flags);
+      return scan::kPgDn;
     case TERMKEY_SYM_INSERT:
-      return Extended(scan::kIns, flags);
+      return scan::kIns;
     case TERMKEY_SYM_DELETE:
-      return Extended(scan::kDel, flags);
+      return scan::kDel;
     case TERMKEY_SYM_BEGIN:  // the keypad's 5 without Num Lock
-      return Extended(76, flags);
+      return 76;
     default:
-      return std::nullopt;
+      return 0;
   }
 }
 
+bool IsAsciiLetterOrDigit(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The terminal has always given Alt with a digit its BIOS code (120 to 129) as the scan code
+// as well, where the window and the page give the digit key's; no trap looks at either.
+KeyEvent WithAltDigitCode(KeyEvent key) {
+  if (key.text.size() == 2 && key.text[0] == '\0') {
+    const int code = static_cast<unsigned char>(key.text[1]);
+    if (code >= 120 && code <= 129) key.scan = code;
+  }
+  return key;
+}
+
+std::optional<KeyEvent> Press(const HostKeyPress& press) {
+  const PcKeyResult result = PressPcKey(press);
+  switch (result.kind) {
+    case PcKeyResult::Kind::kNothing:
+      return std::nullopt;
+    case PcKeyResult::Kind::kKey:
+      return WithAltDigitCode(result.key);
+    case PcKeyResult::Kind::kCharacter:
+      break;
+  }
+  // A character typed with Shift on a US layout tells the flag byte of Shift.
+  int flags = result.key.flags;
+  if (press.key && press.key->plain != static_cast<char>(press.character) &&
+      press.key->shifted == static_cast<char>(press.character))
+    flags |= keyflag::kLeftShift;
+  return CharacterKey(press.character, result.key.scan, flags);
+}
+
+std::optional<KeyEvent> MapSymbol(TermKeySym sym, int modifiers) {
+  const int scan_code = ScanOfSymbol(sym);
+  if (scan_code == 0) return std::nullopt;
+  // Two Escapes typed quickly arrive as Alt+Escape: each is an Escape.
+  if (sym == TERMKEY_SYM_ESCAPE) modifiers &= ~TERMKEY_KEYMOD_ALT;
+  HostKeyPress press;
+  // The cursor block's key, and the keypad's 5 as the cursor key it is not.
+  press.key = scan_code == 76 ? PcKeyByCode("Numpad5") : PcKeyByScan(scan_code);
+  press.flags = FlagsOf(modifiers);
+  press.keypad_moves = true;
+  if (sym == TERMKEY_SYM_SPACE) press.character = ' ';
+  return Press(press);
+}
+
 std::optional<KeyEvent> MapCharacter(char32_t c, int modifiers) {
-  const bool ctrl = (modifiers & TERMKEY_KEYMOD_CTRL) != 0;
-  const bool alt = (modifiers & TERMKEY_KEYMOD_ALT) != 0;
-  const int scan_code = ScanCodeOfCharacter(c);
-  int flags = FlagsOf(modifiers);
-  if (c == ' ' && alt) return Extended(scan::kSpace, keyflag::kAlt);
-  if (ctrl) {
-    // The control characters the BIOS gives for Ctrl with a letter and [ \ ].
-    char32_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-    int code = -1;
-    if (lower >= 'a' && lower <= 'z') code = static_cast<int>(lower - 'a') + 1;
-    if (c == '[') code = 27;
-    if (c == '\\') code = 28;
-    if (c == ']') code = 29;
-    if (c == ' ') code = 0;
-    if (code <= 0) return std::nullopt;
-    return KeyEvent{std::string(1, static_cast<char>(code)), scan_code, flags};
-  }
-  if (alt) {
-    // The BIOS gives Alt with a letter or digit as NUL and a code, and nothing for the rest.
-    const char32_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-    if (lower >= 'a' && lower <= 'z') return Extended(ScanCodeOfCharacter(lower), flags);
-    if (c >= '1' && c <= '9') return Extended(120 + static_cast<int>(c - '1'), flags);
-    if (c == '0') return Extended(129, flags);
-    return std::nullopt;
-  }
-  if (c < 0x20 || c == 0x7F) return std::nullopt;
-  if (IsShifted(c)) flags |= keyflag::kLeftShift;
-  return KeyEvent{std::string(1, static_cast<char>(UnicodeToCp437(c))), scan_code, flags};
+  HostKeyPress press;
+  press.key = PcKeyTyping(c);
+  press.flags = FlagsOf(modifiers);
+  press.character = c;
+  // With Alt the terminal sends the sign a key types with Shift, not the key: no Alt key.
+  if ((modifiers & TERMKEY_KEYMOD_ALT) && !IsAsciiLetterOrDigit(c) && c != ' ') press.key = nullptr;
+  return Press(press);
 }
 
 // Many terminal descriptions name "\x1b[<" or "\x1b[M" as the mouse key, which would make
@@ -137,15 +140,8 @@ TermKey* NewKeyParser(const char* term) {
 }
 
 int ScanCodeOfCharacter(char32_t c) {
-  if (c == ' ') return scan::kSpace;
-  if (c >= 0x80) return 0;
-  for (const KeyRow& row : kRows) {
-    for (std::string_view chars : {row.plain, row.shifted}) {
-      const std::size_t at = chars.find(static_cast<char>(c));
-      if (at != std::string_view::npos) return row.first_scan + static_cast<int>(at);
-    }
-  }
-  return 0;
+  const PcKeyInfo* key = PcKeyTyping(c);
+  return key ? key->scan : 0;
 }
 
 std::optional<KeyEvent> MapTermKey(const TermKeyKey& key) {
@@ -156,11 +152,11 @@ std::optional<KeyEvent> MapTermKey(const TermKeyKey& key) {
       return MapSymbol(key.code.sym, key.modifiers);
     case TERMKEY_TYPE_FUNCTION: {
       const int n = key.code.number;
-      const int flags = FlagsOf(key.modifiers);
-      if (n >= 1 && n <= 10) return Extended(scan::kF1 + n - 1, flags);
-      if (n == 11) return Extended(scan::kF11, flags);
-      if (n == 12) return Extended(scan::kF12, flags);
-      return std::nullopt;
+      if (n < 1 || n > 12) return std::nullopt;
+      HostKeyPress press;
+      press.key = PcKeyByCode("F" + std::to_string(n));
+      press.flags = FlagsOf(key.modifiers);
+      return Press(press);
     }
     default:
       return std::nullopt;

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "platform/devices/Framebuffer.h"
+#include "platform/devices/Utf8.h"
 #include "platform/terminal/TerminalImage.h"
 
 namespace pentoro {

@@ -98,8 +98,20 @@ EM_ASYNC_JS(void, js_mount_storage, (int answer_ms), {
   const sync = (populate) => new Promise((resolve) => idbSync(mount, populate, (err) => {
     resolve(err ? String(err && err.message || err) : "");
   }));
+  // The page opened the store as it loaded: its connection serves the mount where it is to
+  // the same database, at the file system's version, with its store.
+  const firstRead = async () => {
+    const db = await Module.page.openedStore();
+    if (db && db.name === dir && db.version === IDBFS.DB_VERSION &&
+        db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) && !IDBFS.dbs[dir]) {
+      IDBFS.dbs[dir] = db;
+    } else if (db) {
+      db.close();
+    }
+    return sync(true);
+  };
   const readError = await Promise.race([
-    sync(true),
+    firstRead(),
     new Promise((resolve) => setTimeout(() => resolve(null), answer_ms)),
   ]);
   if (readError === null) {
@@ -111,6 +123,7 @@ EM_ASYNC_JS(void, js_mount_storage, (int answer_ms), {
     return;
   }
   FS.chdir(dir);
+  performance.mark('pentoro-storage-mounted');
   // save() resolves, to "" or what went wrong, once everything written before the call is in
   // IndexedDB (a file's update under its hold says so to the page once saved:
   // WebFileHold.cpp). load() reads the stored files afresh over this tab's copy (what other

@@ -230,11 +230,11 @@ void WindowBackend::HandleEvent(Console& pc, const SDL_Event& event) {
   EventCame();
   switch (event.type) {
     case SDL_QUIT:
-      throw RunEnd{0};
+      throw RunEnd{kExitNormal};
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          throw RunEnd{0};
+          throw RunEnd{kExitNormal};
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           NoteWindowedSize();
@@ -312,7 +312,7 @@ void WindowBackend::HandleKeyDown(Console& pc, const SDL_KeyboardEvent& key) {
       if (!key.repeat) ToggleHints();
       break;
     case KeyAction::kClose:
-      throw RunEnd{0};
+      throw RunEnd{kExitNormal};
   }
 }
 

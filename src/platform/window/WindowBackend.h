@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/devices/Keys.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/realtime/RealTimeBackend.h"
 #include "platform/window/WindowPlacement.h"
 
@@ -45,7 +46,7 @@ class WindowBackend final : public RealTimeBackend {
   // A stop signal ends the game as closing the window does.
   int StopStatus(int signal_number) const override {
     (void)signal_number;
-    return 0;
+    return kExitNormal;
   }
   // The title shown: kTitle, with the hint after it while hints are on.
   std::string Title() const;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cli/HintPoint.h"
+#include "platform/machine/ExitStatus.h"
 #include "platform/realtime/HintFeed.h"
 #include "platform/web/Page.h"
 
@@ -23,7 +24,7 @@ const char* AdvisorUsage() { return ""; }
 
 int RunAdvisorCommand(const AdvisorFlags& flags) {
   (void)flags;
-  return 2;
+  return kUsageError;
 }
 
 void WireAdvisor(Game& game, const AdvisorFlags& flags) { (void)game, (void)flags; }
