@@ -273,7 +273,8 @@ int main(int argc, char** argv) {
     }
     const int status = RunSession(*terminal, *fonts, session);
     terminal.reset();  // the terminal as it was, before anything else is said
-    RaiseTerminalEndingSignal();
+    // A signal that ended the game ends the program as that signal says, the terminal restored.
+    RaiseStopSignal();
     return status;
   }
 

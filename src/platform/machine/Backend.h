@@ -133,4 +133,9 @@ class Backend {
   }
 };
 
+// Once a stop signal has been caught (StopSignals.h), ends the run with `backend`'s StopStatus
+// for it: the one way from a stop signal to the run's status, for the platform's polls and for
+// a back end's waits of its own.
+void EndRunIfStopped(const Backend& backend);
+
 }  // namespace pentoro

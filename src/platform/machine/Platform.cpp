@@ -179,9 +179,11 @@ void Platform::CheckTraps() {
   }
 }
 
-void Platform::EndIfStopped() {
-  if (const int signal_number = StopSignal()) throw RunEnd{backend_.StopStatus(signal_number)};
+void EndRunIfStopped(const Backend& backend) {
+  if (const int signal_number = StopSignal()) throw RunEnd{backend.StopStatus(signal_number)};
 }
+
+void Platform::EndIfStopped() { EndRunIfStopped(backend_); }
 
 void Platform::Poll(PollKind kind) {
   EndIfStopped();

@@ -20,8 +20,4 @@ struct TerminalOptions {
 // platform call, and given back as it was when the back end is destroyed.
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std::string& reason);
 
-// After the back end is gone: a signal that ended the game (SIGTERM, SIGHUP, SIGINT) is
-// raised again with its default action, so that the program ends as that signal says.
-void RaiseTerminalEndingSignal();
-
 }  // namespace pentoro

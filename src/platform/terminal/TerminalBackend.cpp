@@ -20,6 +20,7 @@
 
 #include "platform/devices/LocalTime.h"
 #include "platform/host/ProcessSession.h"
+#include "platform/host/StopSignals.h"
 #include "platform/machine/Console.h"
 #include "platform/machine/ExitStatus.h"
 #include "platform/realtime/SpeakerDevice.h"
@@ -134,7 +135,7 @@ PictureMode TerminalBackend::Detect(ColourDepth& colours) {
   if (!query.empty()) {
     TerminalSession::Write(query);
     const double end = Seconds() + kAttributesTimeoutSeconds;
-    while (!attributes_answered_ && Seconds() < end) {
+    while (!attributes_answered_ && StopSignal() == 0 && Seconds() < end) {
       Sleep(end);
       ReadInput(nullptr);
     }
@@ -143,9 +144,7 @@ PictureMode TerminalBackend::Detect(ColourDepth& colours) {
   return found.value_or(PictureMode::kSymbols);
 }
 
-void TerminalBackend::CheckEnd() {
-  if (const int sig = TerminalSession::EndingSignal()) throw RunEnd{StopStatus(sig)};
-}
+void TerminalBackend::CheckEnd() { EndRunIfStopped(*this); }
 
 void TerminalBackend::BeginCall(Console& pc) {
   if (!started_) Start(pc);
@@ -177,10 +176,13 @@ void TerminalBackend::Sleep(double t) {
     if (remaining <= 0) return;
     timeout_ms = static_cast<int>(std::min(std::ceil(remaining * 1000.0), 1e9));
   }
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.WakeDescriptor(), POLLIN, 0}};
-  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-  poll(fds, count, timeout_ms);
-  if (count == 2 && (fds[1].revents & POLLIN)) session_.Drain();
+  // The stop signals' descriptor stays readable once one came in: the game ends at its next
+  // platform call.
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                   {session_.WakeDescriptor(), POLLIN, 0},
+                   {StopSignalFd(), POLLIN, 0}};
+  poll(fds, 3, timeout_ms);
+  if (fds[1].revents & POLLIN) session_.Drain();
 }
 
 void TerminalBackend::TakeInput(Console& pc) {
@@ -397,7 +399,7 @@ std::optional<bool> TerminalBackend::RunCommandInterpreterHere(Console& pc,
         continue;
       }
       if (done == pid || (done < 0 && errno != EINTR)) break;
-      if (TerminalSession::EndingSignal()) {
+      if (StopSignal() != 0) {
         // The game is ending: the interpreter and its jobs go with it, as when a terminal
         // hangs up (the interpreter is reaped there).
         EndSessionDescendants(getpgrp());

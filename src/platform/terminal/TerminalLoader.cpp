@@ -94,8 +94,4 @@ std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std
   return calls ? calls->open(options, reason) : nullptr;
 }
 
-void RaiseTerminalEndingSignal() {
-  if (g_module) g_module->raise_ending_signal();
-}
-
 }  // namespace pentoro

@@ -14,13 +14,12 @@
 namespace pentoro {
 
 // Raised whenever the table or the C++ types it passes change shape.
-constexpr int kTerminalModuleInterface = 1;
+constexpr int kTerminalModuleInterface = 2;
 
 struct TerminalModuleCalls {
   int interface;        // kTerminalModuleInterface as the module was built
   const char* version;  // the program's version the module was built with
   std::unique_ptr<Backend> (*open)(const TerminalOptions& options, std::string& reason);
-  void (*raise_ending_signal)();
 };
 
 }  // namespace pentoro

@@ -37,7 +37,6 @@ constexpr char kLeaveRest[] = "\x1b[0m\x1b[23;0t\x1b[?25h\x1b[?1049l";
 constexpr int kLeaveWaitMs = 1000;
 constexpr int kLeaveWaitFromHandlerMs = 250;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 // The other signals whose default action ends the program (SIGPIPE is ignored, SIGKILL cannot
 // be caught), and the real-time signals from SIGRTMIN to SIGRTMAX, known only at run time.
@@ -56,7 +55,6 @@ struct HandlerState {
   bool have_saved = false;
   std::atomic<bool> stop_asked{false};
   std::atomic<bool> entered{false};
-  std::atomic<int> ending_signal{0};
   std::atomic<bool> resized{false};
   std::atomic<bool> kitty_images{false};
   int wake_pipe[2] = {-1, -1};
@@ -82,7 +80,7 @@ bool WriteAll(const char* bytes, std::size_t length, int timeout_ms, bool heed_e
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   while (length > 0) {
-    if (heed_ending && g_state.ending_signal.load() != 0) return false;
+    if (heed_ending && StopSignal() != 0) return false;
     const ssize_t n = ::write(fd, bytes, length);
     if (n > 0) {
       bytes += n;
@@ -146,19 +144,6 @@ void Wake() {
 void TakeStderr() {
   if (g_state.held_stderr >= 0 && g_state.saved_stderr >= 0)
     dup2(g_state.held_stderr, STDERR_FILENO);
-}
-
-void OnEndingSignal(int sig) {
-  if (g_state.ending_signal.load() != 0) {
-    // A second one: the game did not end at its next platform call; end now.
-    RestoreFromHandler();
-    signal(sig, SIG_DFL);
-    raise(sig);
-    return;
-  }
-  g_state.ending_signal = sig;
-  NoteStopSignal(sig);  // ends the waits on files as well
-  Wake();
 }
 
 // Stopped from outside (SIGTSTP): the stop is made by the game's thread at its next platform
@@ -234,7 +219,18 @@ TerminalSession::TerminalSession() {
     const char* path = ttyname_r(STDOUT_FILENO, name, sizeof name) == 0 ? name : "/proc/self/fd/1";
     g_state.out_fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
-  for (int sig : kEndingSignals) Install(sig, OnEndingSignal, 0);
+  // The signals that end the game, as the other front ends take them, but: a blocking write
+  // to a terminal that takes nothing is interrupted; SIGQUIT too (its default action would
+  // leave the terminal raw); caught even where the game was started with one ignored (a
+  // hang-up, or SIGINT for a job started in the background), since the game holds the
+  // terminal; and a second one, when the game did not end at its next platform call, restores
+  // the terminal and ends the program at once.
+  StopSignalPolicy ending;
+  ending.restart_calls = false;
+  ending.quit_too = true;
+  ending.keep_ignored = false;
+  ending.on_second = RestoreFromHandler;
+  CatchStopSignals(ending);
   for (int sig : kCrashSignals) Install(sig, OnCrash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   Install(SIGWINCH, OnResize, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
@@ -263,7 +259,7 @@ TerminalSession::~TerminalSession() {
     sigaction(sig, &g_state.previous[sig], nullptr);
     g_state.fatal_caught[sig] = false;
   });
-  // The ending signals stay caught until RaiseEndingSignal restores their default action.
+  // The ending signals stay caught until RaiseStopSignal restores their default action.
 }
 
 void TerminalSession::Enter() {
@@ -338,15 +334,6 @@ bool TerminalSession::StopIfAsked() {
   sigaction(SIGTSTP, &previous, nullptr);
   if (was_entered) Enter();
   return true;
-}
-
-int TerminalSession::EndingSignal() { return g_state.ending_signal.load(); }
-
-void TerminalSession::RaiseEndingSignal() {
-  const int sig = g_state.ending_signal.load();
-  if (sig == 0) return;
-  signal(sig, SIG_DFL);
-  raise(sig);
 }
 
 }  // namespace pentoro

@@ -42,18 +42,14 @@ class TerminalSession {
   static void SetKittyImages(bool drawn);
   TerminalSize Size() const;
 
-  // A descriptor that becomes readable when a signal came in (window size change, or a signal
-  // that ends the game); Drain empties it.
+  // A descriptor that becomes readable when a window size change or a stop came in; Drain
+  // empties it. (A signal that ends the game makes StopSignalFd readable.)
   int WakeDescriptor() const;
   void Drain();
   bool Resized();  // a window size change came in since the last call
   // A stop asked from outside (SIGTSTP) is made: the terminal as it was while the game is
   // stopped, the game's again once it goes on. True when the screen must be drawn again.
   bool StopIfAsked();
-  // A signal that ends the game came in (SIGTERM, SIGHUP, SIGINT, SIGQUIT): its number, else 0.
-  static int EndingSignal();
-  // Raises the ending signal, if any, with its default action (after the terminal is restored).
-  static void RaiseEndingSignal();
 
  private:
   bool entered_ = false;

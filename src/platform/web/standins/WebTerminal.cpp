@@ -15,6 +15,4 @@ std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options, std
   return nullptr;
 }
 
-void RaiseTerminalEndingSignal() {}
-
 }  // namespace pentoro
