@@ -1,6 +1,8 @@
 // The headless back end's clock and script timing, seen through the platform calls.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framebuffer_fixture.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/machine/Platform.h"
@@ -40,6 +42,49 @@ TEST(HeadlessClock, AdvancesOneMillisecondPerClockReadAndEmptyKeyRead) {
   const double t0 = at_noon.pc.Timer();
   for (int i = 0; i < 54; ++i) at_noon.pc.Timer();
   EXPECT_DOUBLE_EQ(at_noon.pc.Timer(), t0 + Platform::kTickSeconds);
+}
+
+// A key that waits in the script goes in at a clock read as soon as it would trap: whatever
+// arms its trap while it waits is seen at the next read.
+TEST(HeadlessTraps, AWaitingKeyTrapsOnceItsTrapIsArmed) {
+  struct Case {
+    const char* what;
+    const char* script;
+    int trap;
+    std::function<void(Platform&)> before, arm;
+  };
+  const auto handler = [](Platform& pc, int n, int& ran) { pc.OnKeyTrap(n, [&ran] { ++ran; }); };
+  int ran = 0;
+  const Case cases[] = {
+      {"enabled", "<F1>", 1, [&](Platform& pc) { handler(pc, 1, ran); },
+       [](Platform& pc) { pc.EnableKeyTrap(1); }},
+      {"handler set", "<F2>", 2, [](Platform& pc) { pc.EnableKeyTrap(2); },
+       [&](Platform& pc) { handler(pc, 2, ran); }},
+      {"key defined", "<Alt+Space>", 15,
+       [&](Platform& pc) {
+         pc.EnableKeyTrap(15);
+         handler(pc, 15, ran);
+       },
+       [](Platform& pc) { pc.DefineUserKey(15, keyflag::kAlt, scan::kSpace); }},
+      {"released", "<F3>", 3,
+       [&](Platform& pc) {
+         pc.EnableKeyTrap(3);
+         handler(pc, 3, ran);
+         pc.HoldKeyTraps(true);
+       },
+       [](Platform& pc) { pc.HoldKeyTraps(false); }},
+  };
+  for (const Case& c : cases) {
+    ran = 0;
+    Headless h(c.script);
+    c.before(h.pc);
+    for (int i = 0; i < 3; ++i) h.pc.Timer();
+    EXPECT_EQ(ran, 0) << c.what;
+    c.arm(h.pc);
+    h.pc.Timer();
+    EXPECT_EQ(ran, 1) << c.what;
+    EXPECT_EQ(h.pc.InKey(), "") << c.what;
+  }
 }
 
 TEST(HeadlessClick, PressedFiftyReleasedFiftyThenTheNextToken) {

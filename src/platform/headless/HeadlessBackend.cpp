@@ -72,6 +72,18 @@ const ScriptToken& HeadlessBackend::Next() {
   return unpacked_;
 }
 
+bool HeadlessBackend::NextKeyTraps(const Console& pc) {
+  const std::uint64_t version = pc.TrapsVersion();
+  if (trap_answer_console_ != &pc || trap_answer_index_ != next_ ||
+      trap_answer_version_ != version) {
+    trap_answer_ = pc.WouldTrap(Next().key);
+    trap_answer_console_ = &pc;
+    trap_answer_index_ = next_;
+    trap_answer_version_ = version;
+  }
+  return trap_answer_;
+}
+
 KeyEvent HeadlessBackend::WithLocks(const KeyEvent& key) const {
   KeyEvent k = key;
   if (caps_lock_) k.flags |= keyflag::kCapsLock;
@@ -125,7 +137,7 @@ void HeadlessBackend::Pump(Console& pc, PollKind kind) {
     } else if (token.kind == Kind::kKey) {
       // A trapped key goes in at any trap check, a plain key only at a keyboard read; either
       // ends this pump so the platform handles it before the next token is looked at.
-      if (kind != PollKind::kKeyRead && !pc.WouldTrap(token.key)) break;
+      if (kind != PollKind::kKeyRead && !NextKeyTraps(pc)) break;
       const KeyEvent key = token.key;
       Consume();
       pc.PressKey(key);

@@ -94,8 +94,15 @@ class HeadlessBackend : public Backend {
   // Token next_ unpacked, with a key's lock flags applied: the game polls many times between
   // two tokens, so it is unpacked once (the locks change only as tokens are consumed).
   const ScriptToken& Next();
+  bool NextKeyTraps(const Console& pc);
   std::size_t unpacked_index_ = static_cast<std::size_t>(-1);
   ScriptToken unpacked_;
+  // Whether the next token's key would trap, asked at every clock read while it waits: the
+  // answer holds for that token until the platform's traps change.
+  const Console* trap_answer_console_ = nullptr;
+  std::size_t trap_answer_index_ = static_cast<std::size_t>(-1);
+  std::uint64_t trap_answer_version_ = 0;
+  bool trap_answer_ = false;
   HeadlessOptions options_;
   double now_ = 0;
   bool in_session_ = false;

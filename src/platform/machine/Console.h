@@ -3,6 +3,8 @@
 // (it has Machine.h); Platform implements both.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/devices/Framebuffer.h"
 #include "platform/devices/Keys.h"
 #include "platform/machine/MachineConfig.h"
@@ -22,6 +24,9 @@ class Console {
   virtual void PressKey(const KeyEvent& key) = 0;
   // Whether PressKey would run `key` as a trap now.
   virtual bool WouldTrap(const KeyEvent& key) const = 0;
+  // Changes whenever what WouldTrap answers for some key may have changed, so that a back end
+  // asking about the same key at every poll can keep the answer in between.
+  virtual std::uint64_t TrapsVersion() const = 0;
   // Where the pointer is (pixels of the current mode) and which buttons are down.
   virtual void SetPointer(int x, int y, int buttons) = 0;
   virtual bool PointerShown() const = 0;

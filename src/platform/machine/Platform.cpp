@@ -96,16 +96,19 @@ void Platform::DefineUserKey(int key_number, int flag_byte, int scan_code) {
   if (key_number < 1 || key_number >= kKeyTrapCount) return;
   traps_[key_number].flag_byte = flag_byte;
   traps_[key_number].scan_code = scan_code;
+  ++traps_version_;
 }
 
 void Platform::OnKeyTrap(int key_number, std::function<void()> handler) {
   if (key_number < 1 || key_number >= kKeyTrapCount) return;
   traps_[key_number].handler = std::move(handler);
+  ++traps_version_;
 }
 
 void Platform::EnableKeyTrap(int key_number) {
   if (key_number < 1 || key_number >= kKeyTrapCount) return;
   traps_[key_number].enabled = true;
+  ++traps_version_;
 }
 
 int Platform::MatchTrap(const KeyEvent& key) const {
@@ -220,19 +223,29 @@ double Platform::TimeOfDay() {
   return t >= 0 && t < kSecondsPerDay ? t : std::fmod(t, kSecondsPerDay);
 }
 
+namespace {
+
+// The timer tick a time of day lies in. The clock is read at every poll: for the times of day
+// it gives (never negative) truncation is floor, without the library call.
+long long TickOf(double time_of_day) {
+  const double ticks = time_of_day / Machine::kTickSeconds;
+  return ticks >= 0 ? static_cast<long long>(ticks) : static_cast<long long>(std::floor(ticks));
+}
+
+}  // namespace
+
 double Platform::Timer() {
   clock_read_since_empty_key_read_ = true;
   Poll(PollKind::kClockRead);
   const double seconds = backend_.Seconds();
   const double time_of_day = TimeOfDay();
-  long long tick = static_cast<long long>(std::floor(time_of_day / kTickSeconds));
+  long long tick = TickOf(time_of_day);
   if (tick == last_clock_tick_) {
     // The game polls the clock in tight loops; nothing changes before the next tick.
     const double next_tick = seconds + (static_cast<double>(tick + 1) * kTickSeconds - time_of_day);
     backend_.NothingNew(*this, PollKind::kClockRead, next_tick);
     // The time of day follows the back end's clock alone: read again only when it moved.
-    if (backend_.Seconds() != seconds)
-      tick = static_cast<long long>(std::floor(TimeOfDay() / kTickSeconds));
+    if (backend_.Seconds() != seconds) tick = TickOf(TimeOfDay());
   }
   last_clock_tick_ = tick;
   return static_cast<double>(tick) * kTickSeconds;
@@ -284,9 +297,13 @@ bool Platform::RunCommandInterpreter() {
 
   struct Running {
     Platform& pc;
-    ~Running() { pc.interpreter_ = nullptr; }
+    ~Running() {
+      pc.interpreter_ = nullptr;
+      ++pc.traps_version_;
+    }
   } running{*this};
   interpreter_ = shell.get();
+  ++traps_version_;
   for (const std::string& text : keys_) shell->TypeKey(KeyEvent{text, 0, 0});
   keys_.clear();
 

@@ -64,7 +64,10 @@ class Platform final : public Machine, public Console {
   void DefineUserKey(int key_number, int flag_byte, int scan_code) override;
   void OnKeyTrap(int key_number, std::function<void()> handler) override;
   void EnableKeyTrap(int key_number) override;
-  void HoldKeyTraps(bool held) override { traps_held_ = held; }
+  void HoldKeyTraps(bool held) override {
+    traps_held_ = held;
+    ++traps_version_;
+  }
 
   double Timer() override;
   void Randomize() override;
@@ -86,6 +89,7 @@ class Platform final : public Machine, public Console {
   // ---- the console (Console.h)
   void PressKey(const KeyEvent& key) override;
   bool WouldTrap(const KeyEvent& key) const override;
+  std::uint64_t TrapsVersion() const override { return traps_version_; }
   void SetPointer(int x, int y, int buttons) override;
   bool PointerShown() const override { return pointer_shown_; }
   Framebuffer& Display() override { return fb_; }
@@ -121,6 +125,7 @@ class Platform final : public Machine, public Console {
   CommandInterpreter* interpreter_ = nullptr;  // while one runs
   int keys_typed_ = 0;                         // keys typed into it
   bool traps_held_ = false;
+  std::uint64_t traps_version_ = 0;  // see TrapsVersion
   Framebuffer fb_;
   MachineConfig config_;
   Random random_;
