@@ -28,51 +28,17 @@ window.pentoroStatus = (() => {
     }
   }
 
-  // The module, compiled as it arrives, with its progress shown. This starts as soon as this
-  // first script runs, so that the download and the compile go on while the browser reads and
-  // runs the module's script (the page's head asks for the file even earlier); the instance
-  // is made once that script asks for it with its imports. The compile reads the response
-  // itself, which keeps the bytes off this thread; a copy of the body is only counted here,
-  // and the text and the bar change at most every 50 ms (and at the end).
-  async function compile() {
-    const response = await fetch('pentoro.wasm');
-    if (!response.ok) throw new Error(`pentoro.wasm: ${response.status} ${response.statusText}`);
-    const total = Number(response.headers.get('Content-Length')) || 0;
-    progress(0, total);
-    if (!WebAssembly.compileStreaming || !response.body) {
-      const bytes = await response.arrayBuffer();
-      progress(bytes.byteLength, total);
-      return WebAssembly.compile(bytes);
-    }
-    const copy = response.clone();
-    (async () => {
-      const reader = copy.body.getReader();
-      let loaded = 0;
-      let shownAt = 0;
-      for (;;) {
-        const {done, value} = await reader.read();
-        if (done) break;
-        loaded += value.byteLength;
-        const now = performance.now();
-        if (now - shownAt >= 50 || loaded === total) {
-          shownAt = now;
-          progress(loaded, total);
-        }
-      }
-      progress(loaded, total);
-    })().catch(() => {});
-    // A server that does not name the type gets it named here (the compile asks for it).
-    if (/^application\/wasm\b/.test(response.headers.get('Content-Type') || ''))
-      return WebAssembly.compileStreaming(response);
-    return WebAssembly.compileStreaming(
-        new Response(response.body, {headers: {'Content-Type': 'application/wasm'}}));
-  }
+  // The module's download and compile and the scores' store were started by the page's head
+  // (index.html), before anything else of the page is read: only their results and the
+  // download's progress come here.
   const fromFile = window.location.protocol === 'file:';
+  const early = fromFile ? null : window.pentoroEarly;
   // Settled at once, so that a failure waits for the module's script to report it.
-  const compiled = fromFile ? null : compile().then((module) => {
-    performance.mark('pentoro-module-compiled');
-    return {module};
-  }, (error) => ({error}));
+  const compiled = early ? early.compiled.then((module) => ({module}), (error) => ({error})) : null;
+  if (early) {
+    early.onProgress = progress;
+    if (early.reported) progress(early.loaded, early.total);
+  }
 
   async function instantiate(imports) {
     const {module, error} = await compiled;
@@ -82,36 +48,7 @@ window.pentoroStatus = (() => {
     return {module, instance};
   }
 
-  // The scores' store, opened while the module downloads and compiles: on a first visit the
-  // browser creates it then, which takes as long as the compile. The database is the one the
-  // module's IndexedDB file system keeps its folder in (named after the folder, the store and
-  // index it makes, at its version); the module adopts the connection when it mounts that
-  // folder (src/platform/web/Page.cpp), or opens its own where this one failed. Resolves to
-  // the connection or null.
-  function openStore() {
-    return new Promise((resolve) => {
-      let request;
-      try {
-        request = indexedDB.open('/pentoro', 21);
-      } catch (e) {
-        resolve(null);  // no IndexedDB, or storage turned off: the mount says why
-        return;
-      }
-      request.onupgradeneeded = () => {
-        const db = request.result;
-        const store = db.objectStoreNames.contains('FILE_DATA')
-            ? request.transaction.objectStore('FILE_DATA') : db.createObjectStore('FILE_DATA');
-        if (!store.indexNames.contains('timestamp'))
-          store.createIndex('timestamp', 'timestamp', {unique: false});
-      };
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = (e) => {
-        e.preventDefault();
-        resolve(null);
-      };
-    });
-  }
-  const store = fromFile ? null : openStore();
+  const store = early ? early.store : null;
 
   function registerWorker() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;

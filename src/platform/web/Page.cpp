@@ -66,7 +66,14 @@ EM_JS(int, js_advisor_hint, (const char* dump, char* out, int size), {
   return lengthBytesUTF8(hint);
 });
 
-EM_JS(void, js_game_ended, (int status), { Module.page.gameEnded(status); });
+// A hold on a stored file still open at the end is let go here: the run's end does not run the
+// destructors of what it unwinds (web/CMakeLists.txt), and another tab may wait for the lock.
+EM_JS(void, js_game_ended, (int status), {
+  const release = Module.pentoroFileRelease;
+  Module.pentoroFileRelease = null;
+  if (release) release();
+  Module.page.gameEnded(status);
+});
 
 // The directory lives in IndexedDB. Writes are saved from a timer, so that a file rewritten
 // through a temporary file and a rename is saved once, as it stands after the rename; a
