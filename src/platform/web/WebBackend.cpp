@@ -23,7 +23,10 @@ namespace {
 
 // As in the window: presenting faster than 120 frames a second buys nothing on any display.
 // Hints are asked for at key reads, where the decision at hand is known, as in the terminal.
-constexpr RealTimeBackend::Pacing kPacing{.min_frame_seconds = 1.0 / 120.0};
+// The tone that follows the one sounding goes to the speaker before the wait for that one, as
+// in the window: the stream queues it behind, sample for sample, however late the page's
+// sleep returns on a busy machine.
+constexpr RealTimeBackend::Pacing kPacing{.min_frame_seconds = 1.0 / 120.0, .tones_ahead = true};
 // How often the module wakes while sound is being rendered ahead.
 constexpr double kSpeakerFeedSeconds = 0.01;
 
