@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,7 +145,17 @@ class Session {
                                 Quote("cd " + Quote(dir_.string()) + " && sh run.sh");
     started_ = Run(command).first == 0;
   }
-  ~Session() { Run("tmux -S " + socket_ + " kill-server"); }
+  // The server's end hangs up the game's terminal; a game still running a moment later (seen
+  // in the sanitizer build, whose leak check at exit can spin after a hang-up) is killed, so
+  // that no test leaves a process behind that takes a core from the tests after it.
+  ~Session() {
+    const int pid = Exited() ? 0 : GamePid();
+    Run("tmux -S " + socket_ + " kill-server");
+    if (pid <= 0) return;
+    for (int i = 0; i < 40 && kill(pid, 0) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (kill(pid, 0) == 0) kill(pid, SIGKILL);
+  }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
